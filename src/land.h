@@ -1,0 +1,50 @@
+// Velbrook: exact inference on the mean of a lognormal distribution by Land's method.
+//
+// The public native interface. Every function takes and returns doubles (a pair as
+// `land::interval`), raises nothing for bad arguments and answers NaN outside its domain.
+// The only process-wide state is a count of integrand evaluations.
+#ifndef VELBROOK_LAND_H
+#define VELBROOK_LAND_H
+
+#include <cstdint>
+
+namespace land {
+
+// A pair of limits, lower first. Functions that validate their arguments return a pair
+// of NaN when the arguments are outside their domain.
+struct interval {
+  double lower;
+  double upper;
+};
+
+// Student's t with a real number of degrees of freedom nu.
+double students_t_cdf(double nu, double t);        // P(T <= t); nothing is checked
+double students_t_quantile(double nu, double p);   // NaN unless 0 < p < 1
+
+// Integrand evaluations made by the quadrature since loading or the last reset.
+std::int64_t eval_count();
+void reset_eval_count();
+
+// Land's tilted t distribution with nu >= 2 degrees of freedom and tilt b.
+double t_land(double nu, double b, double p);                 // p-quantile
+interval t_equal_tailed(double nu, double b, double alpha);   // alpha/2 and 1 - alpha/2 quantiles
+interval t_land_two_sided(double nu, double b, double alpha); // unbiased two-sided region
+
+// Land's H for a sample of n >= 3 whose logarithms have standard deviation s:
+// ybar + s^2/2 + s*H(n, s, p)/sqrt(n - 1) is the lower limit at level p for the log mean.
+double H(double n, double s, double p);
+interval H_two_sided_equal_tailed(double n, double s, double conf);
+interval H_two_sided_umpu(double n, double s, double conf);
+double H_nu2_exact(double s, double p);  // H(3, s, p) in closed form
+
+// Confidence limits for the lognormal mean exp(mu + sigma^2/2) from the mean ybar and
+// standard deviation s of the logarithms of n observations.
+double land_limit(double n, double ybar, double s, double p);  // log scale, lower at level p
+double lognormal_lcl(double n, double ybar, double s, double conf);
+double lognormal_ucl(double n, double ybar, double s, double conf);
+interval lognormal_interval_equal_tailed(double n, double ybar, double s, double conf);
+interval lognormal_interval_umpu(double n, double ybar, double s, double conf);
+
+}  // namespace land
+
+#endif

@@ -1,0 +1,47 @@
+// Land's equation in the distance x from ybar down to a limit on the log scale:
+//   g(x) = x - r t / sqrt(t^2 + nu),  r = sqrt(x^2 + A),  A = s^2 nu / n,
+// t being a quantile (or an acceptance limit) of the tilted t distribution with nu degrees
+// of freedom and tilt -r/2. |t|/sqrt(t^2 + nu) < 1 and r >= |x|, so g is negative far left
+// of 0 and positive far right; its root x* gives the limit ybar - x*.
+#ifndef VELBROOK_LAND_EQUATION_H
+#define VELBROOK_LAND_EQUATION_H
+
+#include <cmath>
+
+#include "root.h"
+
+namespace land {
+
+// Absolute tolerance of the root search of Land's equation.
+constexpr double land_abs_tol = 5e-15;
+
+// The walk from 0 that brackets a root of g, then Brent's method on that bracket. A walk
+// that finds no sign change leaves ends of one sign, and the root is NaN.
+template <class G>
+double solve_bracketed(G&& g, double step, double abs_tol) {
+  const auto bracket = expand_bracket(g, step);
+  return brent_root(g, bracket.first, bracket.second, abs_tol);
+}
+
+// The root x* of Land's equation for a sample of n with log standard deviation s, where
+// limit(nu, b) gives the t value for tilt b.
+template <class Limit>
+double land_root(double n, double s, Limit&& limit) {
+  const double nu = n - 1;
+  const double a = (s * nu) * s / n;
+  const auto g = [nu, a, &limit](double x) {
+    const double r = std::sqrt(x * x + a);
+    const double t = limit(nu, -0.5 * r);
+    return x - r * t / std::sqrt(t * t + nu);
+  };
+  return solve_bracketed(g, bracket_step(s), land_abs_tol);
+}
+
+// H from the root: (-x* - s^2/2) sqrt(nu) / s.
+inline double h_from_root(double root, double s, double root_nu) {
+  return (-root - 0.5 * s * s) * root_nu / s;
+}
+
+}  // namespace land
+
+#endif

@@ -1,0 +1,35 @@
+// Confidence limits for the lognormal mean exp(mu + sigma^2/2) by Land's method: one-sided
+// limits on the log scale and the data scale, and the equal-tailed two-sided interval.
+#include <cmath>
+#include <limits>
+
+#include "land.h"
+#include "land_equation.h"
+#include "tilted_t.h"
+
+namespace land {
+
+// The limit is ybar - x*, taken from the root itself rather than rebuilt from H: the two
+// agree in exact arithmetic, and the root does not depend on ybar.
+double land_limit(double n, double ybar, double s, double p) {
+  if (!(n >= 3 && s > 0 && p > 0 && p < 1)) return std::numeric_limits<double>::quiet_NaN();
+  return ybar - land_root(n, s, [p](double nu, double b) { return tilted_t_quantile(nu, b, p); });
+}
+
+double lognormal_lcl(double n, double ybar, double s, double conf) {
+  return std::exp(land_limit(n, ybar, s, conf));
+}
+
+double lognormal_ucl(double n, double ybar, double s, double conf) {
+  const double p = 1 - conf;
+  return std::exp(land_limit(n, ybar, s, p));
+}
+
+interval lognormal_interval_equal_tailed(double n, double ybar, double s, double conf) {
+  const interval h = H_two_sided_equal_tailed(n, s, conf);
+  const double m = (0.5 * s) * s + ybar;
+  const double k = s / std::sqrt(n - 1);
+  return {std::exp(h.lower * k + m), std::exp(k * h.upper + m)};
+}
+
+}  // namespace land

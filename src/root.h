@@ -1,0 +1,124 @@
+// Bracketed root finding: Brent's method on a caller's bracket, and the fixed-step walk
+// from 0 that brackets the root of Land's equation. Both are generic over the callable,
+// so every use is specialised for its own function: no indirect call, no allocation.
+//
+// All comparisons are ordered IEEE comparisons (false for NaN) and are written in the
+// direction that decides where a NaN goes.
+#ifndef VELBROOK_ROOT_H
+#define VELBROOK_ROOT_H
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace land {
+
+// Relative part of the per-iteration tolerance: the decimal 2 * 2.22e-16, not 2^-51.
+constexpr double brent_rel_tol = 4.44e-16;
+constexpr int brent_max_iter = 200;
+
+// Brent's method (inverse quadratic interpolation, secant, bisection) for a root of f
+// between a and b, given in either order. f is called at a, at b, then once per
+// iteration: at most 202 calls. Ends of the same strict sign give NaN; a search that has
+// not met the tolerance after 200 iterations returns its latest point.
+template <class F>
+double brent_root(F&& f, double a, double b, double abs_tol) {
+  double fa = f(a);
+  double fb = f(b);
+  if (fa == 0) return a;
+  if (fb == 0) return b;
+  if (fa * fb > 0) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(fa) < std::fabs(fb)) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+  }
+  double c = a, fc = fa;
+  double d = b - a, e = b - a;
+
+  for (int iter = 1; iter <= brent_max_iter; ++iter) {
+    if (fb * fc > 0) {  // the new point has the sign of c: the previous point is the far end
+      c = a;
+      fc = fa;
+      d = b - a;
+      e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {  // keep the better point in b
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const double tol1 = brent_rel_tol * std::fabs(b) + abs_tol;
+    const double xm = 0.5 * (c - b);
+    if (std::fabs(xm) <= tol1 || fb == 0) return b;
+
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      const double s = fb / fa;
+      double p, q;
+      if (a == c) {  // two distinct points: secant step
+        p = 2 * xm * s;
+        q = 1 - s;
+      } else {  // inverse quadratic interpolation through a, b and c
+        q = fa / fc;
+        const double r = fb / fc;
+        p = s * (2 * xm * q * (q - r) - (b - a) * (r - 1));
+        q = (q - 1) * (r - 1) * (s - 1);
+      }
+      if (p > 0) q = -q;
+      p = std::fabs(p);
+      const double m1 = 3 * xm * q - std::fabs(tol1 * q);
+      const double m2 = std::fabs(e * q);
+      const double m = m2 < m1 ? m2 : m1;
+      if (2 * p < m) {
+        e = d;
+        d = p / q;
+      } else {
+        d = xm;
+        e = xm;
+      }
+    } else {
+      d = xm;
+      e = xm;
+    }
+    a = b;
+    fa = fb;
+    // Never step by less than the tolerance, and then always toward c.
+    b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
+    fb = f(b);
+  }
+  return b;
+}
+
+// Steps each way of the bracket walk.
+constexpr int bracket_max_steps = 200;
+
+// The bracket of Land's equation: walk down from 0 while g > 0, then up from 0 while
+// g < 0, by repeated subtraction or addition of step, at most 200 steps each. At most one
+// walk moves; a walk that runs out stops on a point it has not evaluated, and a NaN stops
+// a walk where it occurs. Returns (lo, hi), to be handed to brent_root in that order.
+template <class G>
+std::pair<double, double> expand_bracket(G&& g, double step) {
+  double lo = 0;
+  for (int k = bracket_max_steps; g(lo) > 0;) {
+    lo -= step;
+    if (--k == 0) break;
+  }
+  double hi = 0;
+  for (int k = bracket_max_steps; g(hi) < 0;) {
+    hi += step;
+    if (--k == 0) break;
+  }
+  return {lo, hi};
+}
+
+// The walk step of every form of Land's equation: max(s^2 + 4s, 1).
+inline double bracket_step(double s) {
+  const double step = s * s + 4 * s;
+  return step > 1 ? step : 1;
+}
+
+}  // namespace land
+
+#endif

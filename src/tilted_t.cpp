@@ -1,0 +1,109 @@
+// The tilted t distribution record, its distribution function in the angle, and its
+// quantiles on the t scale.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "land.h"
+#include "root.h"
+#include "tilted_t.h"
+
+namespace land {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+// Absolute tolerances of the two root searches on the angle.
+constexpr double cutoff_abs_tol = 5e-17;
+constexpr double quantile_abs_tol = 5e-16;
+
+}  // namespace
+
+t_land_distribution::t_land_distribution(double nu, double b)
+    : p(nu * 0.5 - 1), q((nu + 1) * b), sine_mass(0), sine_mass_known(false) {
+  if (q == 0) {
+    mode = 0;
+    log_peak = (p + p + 1) * std::log(1.0) + q * std::sin(0.0);
+  } else {
+    if (p == 0) {
+      // nu = 2: the density of sin(theta) is exponential, largest at the edge on q's side.
+      mode = std::copysign(edge_angle, q);
+    } else {
+      // The mode of (1 - s^2)^p e^(q s) in s = sin(theta): the root in (-1, 1) of
+      // q (1 - s^2) = 2 p s, written as 2 / (u + sign(u) sqrt(u^2 + 4)) with u = 2p/q to
+      // avoid cancellation. Its sign is that of q.
+      const double u = 2 * p / q;
+      double s = -1 / ((-(u + std::copysign(std::sqrt(u * u + 4), u))) * 0.5);
+      if (!(s < mode_sine_limit)) {
+        s = mode_sine_limit;
+      } else {
+        s = std::max(s, -mode_sine_limit);
+      }
+      mode = std::asin(s);
+    }
+    const double cosine = std::cos(mode);
+    log_peak = cosine > 0 ? (p + p + 1) * std::log(cosine) + q * std::sin(mode) : -INFINITY;
+  }
+
+  // The log-density where it is least on the range's edges, with sin(+-edge_angle) = +-1.
+  const double edge = (p + p + 1) * log_cos_edge;
+  const auto depth = [this](double theta) { return log_density(theta) - log_peak + cutoff_depth; };
+  lower_cutoff = -edge_angle;
+  upper_cutoff = edge_angle;
+  if ((edge - q) - log_peak + cutoff_depth < 0) {
+    lower_cutoff = brent_root(depth, -edge_angle, mode, cutoff_abs_tol);
+  }
+  if ((edge + q) - log_peak + cutoff_depth < 0) {
+    upper_cutoff = brent_root(depth, mode, edge_angle, cutoff_abs_tol);
+  }
+  left_mass = mass(lower_cutoff, mode);
+  total_mass = mass(mode, upper_cutoff) + left_mass;
+}
+
+double t_land_distribution::sine_weighted_mass() {
+  if (!sine_mass_known) {
+    const double left = sine_weighted(lower_cutoff, mode);
+    const double right = sine_weighted(mode, upper_cutoff);
+    sine_mass = left + right;
+    sine_mass_known = true;
+  }
+  return sine_mass;
+}
+
+double t_land_distribution::cdf(double theta) const {
+  if (lower_cutoff >= theta) return 0;
+  if (theta >= upper_cutoff) return 1;
+  if (theta <= mode) return mass(lower_cutoff, theta) / total_mass;
+  return (left_mass + mass(mode, theta)) / total_mass;
+}
+
+double t_land_distribution::quantile_angle(double target) const {
+  // At the cutoffs the function is -target and 1 - target without any integration.
+  return brent_root([this, target](double theta) { return cdf(theta) - target; }, lower_cutoff,
+                    upper_cutoff, quantile_abs_tol);
+}
+
+double tilted_t_quantile(double nu, double b, double target) {
+  const t_land_distribution dist(nu, b);
+  return std::tan(dist.quantile_angle(target)) * std::sqrt(nu);
+}
+
+// A non-finite tilt gives NaN at once: the record built from it is meaningless, and its
+// NaN masses would send every quantile search through its full iteration cap.
+double t_land(double nu, double b, double p) {
+  if (!(nu >= 2 && p > 0 && p < 1) || !std::isfinite(b)) return nan;
+  return tilted_t_quantile(nu, b, p);
+}
+
+interval t_equal_tailed(double nu, double b, double alpha) {
+  interval result{nan, nan};
+  if (!(nu >= 2)) return result;
+  const double h = 0.5 * alpha;
+  if (!(h > 0 && h < 1) || !std::isfinite(b)) return result;
+  result.lower = tilted_t_quantile(nu, b, h);
+  // For h <= 2^-54 the upper probability 1 - h rounds to 1, which has no quantile.
+  if (1 - h < 1) result.upper = tilted_t_quantile(nu, b, 1 - h);
+  return result;
+}
+
+}  // namespace land

@@ -1,0 +1,105 @@
+// Land's tilted t distribution with nu degrees of freedom and tilt b, in angular form.
+//
+// The density in t is proportional to (1 + t^2/nu)^(-(nu+1)/2) exp((nu+1) b t / sqrt(nu + t^2)).
+// With t = sqrt(nu) tan(theta), theta in (-pi/2, pi/2), the density of theta is proportional
+// to exp((2p + 1) log(cos theta) + q sin theta), p = nu/2 - 1, q = (nu + 1) b. A record holds
+// one such distribution ready for integration: a split angle with the log-density there, a
+// finite range outside which the density is below e^-700 of that level, and the masses.
+#ifndef VELBROOK_TILTED_T_H
+#define VELBROOK_TILTED_T_H
+
+#include <cmath>
+
+#include "quadrature.h"
+
+namespace land {
+
+// The double nearest to pi/2 - 1e-14: every range lies within [-edge_angle, edge_angle].
+constexpr double edge_angle = 1.5707963267948866;
+// log(cos(edge_angle)) as the C library gives it in doubles.
+constexpr double log_cos_edge = -32.23088146791121;
+// The cutoffs sit where the log-density has fallen this far below the reference level.
+constexpr double cutoff_depth = 700;
+// exp of anything at or below this underflows to zero (or a subnormal), so it is not called.
+constexpr double exp_underflow = -745;
+// The split angle's sine is kept this far inside (-1, 1).
+constexpr double mode_sine_limit = 0.999999999999999;
+
+inline void sin_cos(double theta, double* s, double* c) {
+#if defined(__GNUC__)
+  __builtin_sincos(theta, s, c);
+#else
+  *s = std::sin(theta);
+  *c = std::cos(theta);
+#endif
+}
+
+struct t_land_distribution {
+  double p;             // nu/2 - 1
+  double q;             // (nu + 1) b
+  double mode;          // split angle: masses are taken on either side of it
+  double log_peak;      // log_density(mode), subtracted from every exponent
+  double lower_cutoff;  // in [-edge_angle, mode]
+  double upper_cutoff;  // in [mode, edge_angle]
+  double total_mass;    // integral of density over the range
+  double sine_mass;     // integral of sine_density over the range, once known
+  double left_mass;     // integral of density from lower_cutoff to mode
+  bool sine_mass_known;
+
+  // Builds the record for nu >= 2 and a finite tilt b; neither is checked.
+  t_land_distribution(double nu, double b);
+
+  // The log-density from the sine and cosine of the angle; -inf where cos <= 0.
+  double log_density(double sine, double cosine) const {
+    if (!(cosine > 0)) return -INFINITY;
+    return (p + p + 1) * std::log(cosine) + q * sine;
+  }
+  double log_density(double theta) const {
+    double sine, cosine;
+    sin_cos(theta, &sine, &cosine);
+    return log_density(sine, cosine);
+  }
+
+  // The density relative to its reference level, counted as one evaluation; the sine of
+  // the angle is handed back for the callers that weight by it.
+  double density(double theta, double* sine) const {
+    double cosine;
+    sin_cos(theta, sine, &cosine);
+    ++eval_counter;
+    const double e = log_density(*sine, cosine) - log_peak;
+    return e > exp_underflow ? std::exp(e) : 0;
+  }
+  double density(double theta) const {
+    double sine;
+    return density(theta, &sine);
+  }
+  double sine_density(double theta) const {
+    double sine;
+    const double f = density(theta, &sine);
+    return sine * f;
+  }
+
+  // The integrals of the two integrands between two angles, as direct calls.
+  double mass(double a, double b) const {
+    return integrate_adaptive([this](double theta) { return density(theta); }, a, b);
+  }
+  double sine_weighted(double a, double b) const {
+    return integrate_adaptive([this](double theta) { return sine_density(theta); }, a, b);
+  }
+
+  // Integral of sine_density over the range, computed on the first request only.
+  double sine_weighted_mass();
+
+  // Probability that the angle is at most theta: one adaptive integral inside the range,
+  // from lower_cutoff left of the split angle and from it (with left_mass) right of it.
+  double cdf(double theta) const;
+  // The angle at which cdf reaches target, searched between the cutoffs.
+  double quantile_angle(double target) const;
+};
+
+// The target-quantile on the t scale; the caller guarantees nu >= 2 and 0 < target < 1.
+double tilted_t_quantile(double nu, double b, double target);
+
+}  // namespace land
+
+#endif

@@ -1,0 +1,4 @@
+library(testthat)
+library(Velbrook)
+
+test_check("Velbrook")

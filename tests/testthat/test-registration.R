@@ -1,0 +1,1 @@
+test_that("placeholder", expect_true(TRUE))

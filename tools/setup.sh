@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, from the Debian archive, whatever the build, the tests and the demo need
+# and this machine lacks. Does nothing when everything is present.
+set -euo pipefail
+
+packages=(g++ cmake make libgtest-dev libbenchmark-dev r-base-dev r-cran-rcpp r-cran-testthat)
+
+missing=()
+for pkg in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
