@@ -1,0 +1,214 @@
+// Land's H, one-sided and equal-tailed. Reference values come from outside the code under
+// test: the closed form for samples of three, Land's published table, Student's t
+// quantiles from R as the spread of the logarithms shrinks to zero, and Land's equation
+// re-evaluated by an independent quadrature of the tilted t density.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "land.h"
+#include "land_equation.h"
+#include "tilted_t.h"
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Equal as doubles, or both NaN.
+bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+const std::vector<double> probabilities = {0.001, 0.01, 0.025, 0.05, 0.1,   0.25, 0.5,
+                                           0.75,  0.9,  0.95,  0.975, 0.99, 0.999};
+
+TEST(LandH, AgreesWithClosedFormForThreeObservations) {
+  // With two degrees of freedom the tilted t quantile has a closed form, so the same
+  // equation is solved without quadrature. Where the root is far from 0 (small p, large
+  // s: H in the hundreds or thousands) the quadrature's error grows with the tilt, so the
+  // agreement is relative to the size of H.
+  for (double s : {0.05, 0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 10.0}) {
+    for (double p : probabilities) {
+      const double exact = land::H_nu2_exact(s, p);
+      const double h = land::H(3, s, p);
+      if (std::isnan(exact)) {
+        // The root is out of the walk's reach for both (about -0.75 A/p below 0).
+        EXPECT_TRUE(std::isnan(h)) << "s=" << s << " p=" << p;
+        continue;
+      }
+      EXPECT_NEAR(h, exact, 1e-9 * std::fmax(1.0, std::fabs(exact))) << "s=" << s << " p=" << p;
+    }
+  }
+}
+
+TEST(LandH, PublishedExampleOfFifteenObservations) {
+  // n = 15, s = 0.4272: H for the 95% upper limit is 1.9939 by interpolation in Land's
+  // table; the exact value lies a little below (about 1.9937).
+  EXPECT_NEAR(land::H(15, 0.4272, 0.05), 1.9939, 5e-4);
+}
+
+// Composite Simpson rule in long double for the tilted t mass on the scale
+// u = t / sqrt(t^2 + nu), where the density is (1 - u^2)^((nu - 2)/2) e^(c u) on (-1, 1)
+// with c = (nu + 1) b. For even nu the weight is a polynomial, so the rule converges fast.
+// The factor e^(c (u + 1)) keeps the values in range for the negative tilts of Land's
+// equation.
+long double tilted_mass(int nu, long double c, long double from, long double to) {
+  const int intervals = 20000;
+  const long double h = (to - from) / intervals;
+  long double sum = 0;
+  for (int i = 0; i <= intervals; ++i) {
+    const long double u = from + i * h;
+    long double w = std::exp(c * (u + 1));
+    for (int k = 0; k < (nu - 2) / 2; ++k) w *= 1 - u * u;
+    sum += w * (i == 0 || i == intervals ? 1 : (i % 2 ? 4 : 2));
+  }
+  return sum * h / 3;
+}
+
+TEST(LandH, SolvesLandsEquationByDirectIntegration) {
+  // At the root x* = -(s H / sqrt(nu) + s^2/2), with r = sqrt(x*^2 + A), Land's equation
+  // says that the tilted t distribution with tilt -r/2 puts mass p below the t value whose
+  // u = t / sqrt(t^2 + nu) equals x*/r. Integrate that mass independently.
+  for (int n : {5, 15, 21}) {
+    for (double s : {0.1, 0.4272, 1.0, 2.0}) {
+      for (double p : {0.01, 0.05, 0.5, 0.95, 0.99}) {
+        const int nu = n - 1;
+        const double h = land::H(n, s, p);
+        const double x = -(s * h / std::sqrt(nu) + 0.5 * s * s);
+        const double r = std::sqrt(x * x + s * s * nu / n);
+        const long double c = -(nu + 1) * r / 2;
+        const long double below = tilted_mass(nu, c, -1, x / r);
+        const long double total = tilted_mass(nu, c, -1, 1);
+        EXPECT_NEAR(static_cast<double>(below / total), p, 1e-11)
+            << "n=" << n << " s=" << s << " p=" << p << " H=" << h;
+      }
+    }
+  }
+}
+
+TEST(LandH, TendsToStudentTAsSpreadVanishes) {
+  // As s -> 0 the tilt vanishes, the equation becomes x sqrt(nu) = t s sqrt(nu/n) with t
+  // the Student t p-quantile, and H -> -t sqrt(nu/n). H is smooth in s, so one Richardson
+  // step, 2 H(s/2) - H(s), removes the first-order term. t from R: qt(p, n - 1).
+  struct row {
+    double n, p, t;
+  };
+  const row rows[] = {
+      {3.5, 0.025, -3.5746548420036932}, {3.5, 0.1, -1.7302509288071759},
+      {3.5, 0.9, 1.7302509288071761},    {3.5, 0.99, 5.3531111730308867},
+      {4, 0.025, -3.1824463052837091},   {4, 0.99, 4.5407028585681317},
+      {6, 0.1, -1.4758840488244802},     {6, 0.9, 1.4758840488244804},
+      {15, 0.025, -2.1447866879178044},  {15, 0.99, 2.6244940675900508},
+      {30, 0.1, -1.3114336473015509},    {30, 0.99, 2.4620213601504117},
+  };
+  const double s = 1e-4;
+  for (const row& c : rows) {
+    const double limit = -c.t * std::sqrt((c.n - 1) / c.n);
+    const double extrapolated = 2 * land::H(c.n, s / 2, c.p) - land::H(c.n, s, c.p);
+    EXPECT_NEAR(extrapolated, limit, 2e-7) << "n=" << c.n << " p=" << c.p;
+  }
+  // p = 1/2: the Student quantile is 0 and H vanishes with s.
+  for (double n : {3.5, 4.0, 15.0, 30.0}) EXPECT_NEAR(land::H(n, 1e-5, 0.5), 0, 1e-8) << n;
+}
+
+TEST(LandH, DecreasesInProbability) {
+  struct row {
+    double n, s;
+  };
+  const row rows[] = {{3, 0.5}, {3.5, 1}, {5, 2}, {10, 3}, {15, 0.4272}, {50, 0.1}};
+  const double ps[] = {0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5,
+                       0.75,  0.9,  0.95,  0.975, 0.99, 0.995};
+  for (const row& c : rows) {
+    double previous = land::H(c.n, c.s, ps[0]);
+    ASSERT_TRUE(std::isfinite(previous)) << "n=" << c.n << " s=" << c.s;
+    for (double p : ps) {
+      if (p == ps[0]) continue;
+      const double h = land::H(c.n, c.s, p);
+      EXPECT_LT(h, previous) << "n=" << c.n << " s=" << c.s << " p=" << p;
+      previous = h;
+    }
+  }
+}
+
+TEST(LandH, EqualTailedPairIsTheTwoOneSidedValues) {
+  struct row {
+    double n, s, conf;
+  };
+  const row rows[] = {
+      {3, 1, 0.9},     {3.5, 0.3, 0.95}, {15, 0.4272, 0.9}, {15, 0.4272, 0.99},
+      {40, 2, 0.5},    {8, 0.05, 1e-6},  {6, 1.5, 0.999999},
+      // c is about 1e-6: the upper member's root is out of reach (NaN), the lower is not.
+      {3, 1, 1 - 2e-6},
+  };
+  for (const row& r : rows) {
+    const double c = (1 - r.conf) * 0.5;
+    const land::interval pair = land::H_two_sided_equal_tailed(r.n, r.s, r.conf);
+    EXPECT_TRUE(same(pair.lower, land::H(r.n, r.s, 1 - c))) << "n=" << r.n << " conf=" << r.conf;
+    EXPECT_TRUE(same(pair.upper, land::H(r.n, r.s, c))) << "n=" << r.n << " conf=" << r.conf;
+    ASSERT_TRUE(std::isfinite(pair.lower));
+    if (std::isfinite(pair.upper)) {
+      EXPECT_LE(pair.lower, pair.upper) << "n=" << r.n << " conf=" << r.conf;
+    }
+  }
+  const land::interval one_nan = land::H_two_sided_equal_tailed(3, 1, 1 - 2e-6);
+  EXPECT_TRUE(std::isnan(one_nan.upper));
+  // conf = 0.9 is the pair (H at 0.95, H at 0.05), up to the rounding of 1 - 0.05.
+  const land::interval ninety = land::H_two_sided_equal_tailed(15, 0.4272, 0.9);
+  EXPECT_NEAR(ninety.lower, land::H(15, 0.4272, 0.95), 1e-12);
+  EXPECT_NEAR(ninety.upper, land::H(15, 0.4272, 0.05), 1e-12);
+}
+
+TEST(LandH, DomainBoundaries) {
+  // Accepted: n = 3 exactly and a non-integer n (nu = 2.5).
+  EXPECT_TRUE(std::isfinite(land::H(3, 1, 0.5)));
+  EXPECT_TRUE(std::isfinite(land::H(3.5, 1, 0.5)));
+  EXPECT_TRUE(std::isfinite(land::H(3.5, 0.2, 0.05)));
+
+  struct row {
+    double n, s, p;
+  };
+  const row outside[] = {
+      {std::nextafter(3.0, 0.0), 1, 0.5}, {2, 1, 0.5}, {-INFINITY, 1, 0.5},
+      {3, 0, 0.5},   {3, -1, 0.5},  {3, 1, 0},   {3, 1, 1},    {3, 1, -0.5},
+      {3, 1, 1.5},   {nan, 1, 0.5}, {3, nan, 0.5}, {3, 1, nan},
+  };
+  for (const row& r : outside) {
+    land::reset_eval_count();
+    EXPECT_TRUE(std::isnan(land::H(r.n, r.s, r.p))) << r.n << " " << r.s << " " << r.p;
+    EXPECT_EQ(land::eval_count(), 0) << "nothing is integrated outside the domain";
+    const land::interval pair = land::H_two_sided_equal_tailed(r.n, r.s, r.p);
+    EXPECT_TRUE(std::isnan(pair.lower) && std::isnan(pair.upper)) << r.n << " " << r.s << " " << r.p;
+  }
+}
+
+TEST(LandH, RootOutOfReachCostsTwoHundredThreeEvaluations) {
+  // n = 3, s = 1, p = 1e-6: the walk step is 5 and the root lies far below -1000. The
+  // downward walk evaluates 0, -5, ..., -995 (200 points) and stops at -1000 untested; the
+  // upward walk evaluates 0 once; the solver evaluates both ends, finds g > 0 at both and
+  // gives NaN. Each evaluation of g computes one tilted t quantile, so count those calls
+  // in the same equation rebuilt from its pieces, and record |x| = sqrt(r^2 - A), with
+  // r = -2b, at each call.
+  const double n = 3, s = 1, p = 1e-6;
+  const double a = s * s * (n - 1) / n;
+  std::vector<double> distance;
+  land::reset_eval_count();
+  const double root = land::land_root(n, s, [&distance, a, p](double nu, double b) {
+    distance.push_back(std::sqrt(std::fmax(4 * b * b - a, 0.0)));
+    return land::tilted_t_quantile(nu, b, p);
+  });
+  const std::int64_t integrand_calls = land::eval_count();
+  EXPECT_TRUE(std::isnan(root));
+  ASSERT_EQ(distance.size(), 203u);
+  for (int k = 0; k < 200; ++k) EXPECT_NEAR(distance[k], 5.0 * k, 1e-6) << k;
+  EXPECT_NEAR(distance[200], 0, 1e-6);     // upward walk: g(0) > 0, no move
+  EXPECT_NEAR(distance[201], 1000, 1e-6);  // solver: the lower end, first reached here
+  EXPECT_NEAR(distance[202], 0, 1e-6);     // solver: the upper end
+
+  // land::H makes the same quantile computations: same NaN and the same integrand count.
+  land::reset_eval_count();
+  EXPECT_TRUE(std::isnan(land::H(n, s, p)));
+  EXPECT_EQ(land::eval_count(), integrand_calls);
+}
+
+}  // namespace
