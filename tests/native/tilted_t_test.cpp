@@ -1,0 +1,471 @@
+// Land's tilted t distribution: the record, its distribution function and its quantiles,
+// checked against independent truth. With no tilt the distribution is Student's t (reference
+// quantiles from R's qt(), written below once with 17 significant digits). With two degrees
+// of freedom u = sin(theta) has density proportional to exp(3 b u) on (-1, 1), a truncated
+// exponential whose distribution function and quantile are closed forms.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "land.h"
+#include "tilted_t.h"
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Target relative accuracy of a quantile, relative to max(1, |t|).
+constexpr double quantile_rel_tol = 1e-12;
+// A probability close to 1 is held with an absolute resolution of about one unit in the
+// last place; a quantile cannot be found more closely than that resolution divided by the
+// density there. The budget allows this many units (2^-52 p each), carried through the
+// density, on top of the relative target. It matters only in the far upper tail, where
+// up to about 5.4 units are reached.
+constexpr double probability_units = 16;
+
+// Error budget of a quantile t at probability p where the density (in t) is `density`.
+double quantile_budget(double t, double p, long double density) {
+  return quantile_rel_tol * std::fmax(1.0, std::fabs(t)) +
+         static_cast<double>(probability_units * std::ldexp(p, -52) / density);
+}
+
+// Student's t density, from its closed form.
+long double students_t_density(double nu, double t) {
+  const long double n = nu;
+  return std::exp(std::lgamma((n + 1) / 2) - std::lgamma(n / 2) -
+                  0.5L * std::log(n * 3.14159265358979323846264338327950288L) -
+                  (n + 1) / 2 * std::log1p(static_cast<long double>(t) * t / n));
+}
+
+// For nu = 2 and tilt b, q = 3 b and u = sin(theta) = t / sqrt(t^2 + 2) has density
+// q e^(q u) / (2 sinh q) on (-1, 1), so F(u) = expm1(q (1 + u)) / expm1(2 q) and
+//   1 + u_p =  log1p(p expm1(2 q)) / q,   1 - u_p = -log1p((1 - p) expm1(-2 q)) / q,
+// both free of cancellation; t = sqrt(2) u / sqrt((1 - u)(1 + u)). Long double throughout.
+struct nu2_quantile {
+  long double u, t, density_t;
+};
+
+nu2_quantile nu2_closed_form(double b, double p) {
+  const long double q = 3.0L * b;
+  const long double lp = p;
+  const long double one_plus = std::log1p(lp * std::expm1(2 * q)) / q;
+  const long double one_minus = -std::log1p((1 - lp) * std::expm1(-2 * q)) / q;
+  const long double u = (one_plus - one_minus) / 2;
+  const long double t = std::sqrt(2.0L) * u / std::sqrt(one_plus * one_minus);
+  // density of u, times du/dt = 2 / (t^2 + 2)^(3/2)
+  const long double density_u = q * std::exp(q * u) / (2 * std::sinh(q));
+  return {u, t, density_u * 2 / std::pow(t * t + 2, 1.5L)};
+}
+
+long double nu2_cdf(double b, double theta) {
+  const long double q = 3.0L * b;
+  return std::expm1(q * (1 + std::sin(static_cast<long double>(theta)))) / std::expm1(2 * q);
+}
+
+// The log-density at an angle, written out afresh from the definition.
+double log_density(double nu, double b, double theta) {
+  return (nu - 1) * std::log(std::cos(theta)) + (nu + 1) * b * std::sin(theta);
+}
+
+// How far the log-density may be from its target level at a cutoff: the cutoff angle is
+// known to a few units of the root search's tolerance (about 7e-16 near the edges), and
+// close to the edges log(cos theta) is very steep.
+double cutoff_level_tol(double nu, double b, double theta) {
+  const double slope = -(nu - 1) * std::tan(theta) + (nu + 1) * b * std::cos(theta);
+  return 1e-9 + 4e-15 * std::fabs(slope);
+}
+
+std::int64_t evaluations_of(const std::function<void()>& work) {
+  land::reset_eval_count();
+  work();
+  return land::eval_count();
+}
+
+// ---------------------------------------------------------------------------------------
+// Quantiles against independent truth
+
+struct student_row {
+  double nu, p, t;  // t = qt(p, nu) in R
+};
+
+// sprintf('%.17g', qt(p, nu)) in R 4.2.
+const student_row student_table[] = {
+    {2, 9.9999999999999995e-07, -707.10572052593386},
+    {2, 0.001, -22.327124770119873},
+    {2, 0.025000000000000001, -4.3026527297494637},
+    {2, 0.10000000000000001, -1.8856180831641265},
+    {2, 0.29999999999999999, -0.61721339984836765},
+    {2, 0.5, 0},
+    {2, 0.69999999999999996, 0.61721339984836765},
+    {2, 0.90000000000000002, 1.8856180831641269},
+    {2, 0.97499999999999998, 4.3026527297494619},
+    {2, 0.999, 22.327124770119866},
+    {2, 0.99999899999999997, 707.10572051576708},
+    {2.5, 9.9999999999999995e-07, -220.17342917823751},
+    {2.5, 0.001, -13.822193110865999},
+    {2.5, 0.025000000000000001, -3.5746548420036932},
+    {2.5, 0.10000000000000001, -1.7302509288071759},
+    {2.5, 0.29999999999999999, -0.59730773825231553},
+    {2.5, 0.5, 0},
+    {2.5, 0.69999999999999996, 0.59730773825231542},
+    {2.5, 0.90000000000000002, 1.7302509288071761},
+    {2.5, 0.97499999999999998, 3.5746548420036919},
+    {2.5, 0.999, 13.822193110865999},
+    {2.5, 0.99999899999999997, 220.17342917570477},
+    {3, 9.9999999999999995e-07, -103.29946778041933},
+    {3, 0.001, -10.214531852407385},
+    {3, 0.025000000000000001, -3.1824463052837091},
+    {3, 0.10000000000000001, -1.6377443536962089},
+    {3, 0.29999999999999999, -0.58438972743981865},
+    {3, 0.5, 0},
+    {3, 0.69999999999999996, 0.58438972743981854},
+    {3, 0.90000000000000002, 1.6377443536962091},
+    {3, 0.97499999999999998, 3.1824463052837078},
+    {3, 0.999, 10.214531852407383},
+    {3, 0.99999899999999997, 103.29946777942895},
+    {5, 9.9999999999999995e-07, -24.771029720515955},
+    {5, 0.001, -5.8934295313560101},
+    {5, 0.025000000000000001, -2.570581835636315},
+    {5, 0.10000000000000001, -1.4758840488244802},
+    {5, 0.29999999999999999, -0.55942964446936105},
+    {5, 0.5, 0},
+    {5, 0.69999999999999996, 0.55942964446936083},
+    {5, 0.90000000000000002, 1.4758840488244804},
+    {5, 0.97499999999999998, 2.5705818356363137},
+    {5, 0.999, 5.8934295313560083},
+    {5, 0.99999899999999997, 24.771029720372496},
+    {10, 9.9999999999999995e-07, -9.7519954909405797},
+    {10, 0.001, -4.1437004940465894},
+    {10, 0.025000000000000001, -2.2281388519862744},
+    {10, 0.10000000000000001, -1.3721836411103354},
+    {10, 0.29999999999999999, -0.54152803875501587},
+    {10, 0.5, 0},
+    {10, 0.69999999999999996, 0.54152803875501576},
+    {10, 0.90000000000000002, 1.3721836411103356},
+    {10, 0.97499999999999998, 2.2281388519862739},
+    {10, 0.999, 4.1437004940465894},
+    {10, 0.99999899999999997, 9.7519954909098558},
+    {30, 9.9999999999999995e-07, -5.8711171204188828},
+    {30, 0.001, -3.3851848668293054},
+    {30, 0.025000000000000001, -2.0422724563012382},
+    {30, 0.10000000000000001, -1.3104150253913953},
+    {30, 0.29999999999999999, -0.53001900390650458},
+    {30, 0.5, 0},
+    {30, 0.69999999999999996, 0.53001900390650436},
+    {30, 0.90000000000000002, 1.3104150253913955},
+    {30, 0.97499999999999998, 2.0422724563012378},
+    {30, 0.999, 3.3851848668293054},
+    {30, 0.99999899999999997, 5.8711171204086243},
+    {500, 9.9999999999999995e-07, -4.8100851616376392},
+    {500, 0.001, -3.1066116243216282},
+    {500, 0.025000000000000001, -1.9647198374673673},
+    {500, 0.10000000000000001, -1.2832470207103746},
+    {500, 0.29999999999999999, -0.52473498681324804},
+    {500, 0.5, 0},
+    {500, 0.69999999999999996, 0.52473498681324804},
+    {500, 0.90000000000000002, 1.2832470207103746},
+    {500, 0.97499999999999998, 1.9647198374673673},
+    {500, 0.999, 3.1066116243216282},
+    {500, 0.99999899999999997, 4.8100851616316262},
+};
+
+TEST(TiltedTQuantile, NoTiltIsStudentsT) {
+  for (const student_row& row : student_table) {
+    const double budget = quantile_budget(row.t, row.p, students_t_density(row.nu, row.t));
+    for (double b : {0.0, -0.0}) {
+      EXPECT_NEAR(land::t_land(row.nu, b, row.p), row.t, budget)
+          << "nu=" << row.nu << " b=" << b << " p=" << row.p;
+    }
+  }
+}
+
+TEST(TiltedTQuantile, TwoDegreesOfFreedomClosedForm) {
+  const double tilts[] = {-20, -12.5, -3, -1, -0.3, -1e-3, -1e-9, 1e-6, 0.01, 0.25,
+                          1,   3.3,   7.5, 15, 20};
+  const double probs[] = {1e-6, 1e-3, 0.025, 0.1, 0.3, 0.5, 0.7, 0.9, 0.975, 0.999, 1 - 1e-6};
+  for (double b : tilts) {
+    for (double p : probs) {
+      const nu2_quantile truth = nu2_closed_form(b, p);
+      const double t = static_cast<double>(truth.t);
+      EXPECT_NEAR(land::t_land(2, b, p), t, quantile_budget(t, p, truth.density_t))
+          << "b=" << b << " p=" << p;
+    }
+  }
+}
+
+// The same pairs of quantiles that cut alpha/2 from each tail, from R's qt(alpha/2, nu)
+// and qt(1 - alpha/2, nu).
+TEST(TiltedTQuantile, EqualTailedPairWithoutTiltIsStudentsT) {
+  struct row {
+    double nu, alpha, lower, upper;
+  };
+  const row table[] = {
+      {2.5, 0.05, -3.5746548420036932, 3.5746548420036919},
+      {2.5, 0.2, -1.7302509288071759, 1.7302509288071761},
+      {10, 0.05, -2.2281388519862744, 2.2281388519862739},
+      {10, 0.2, -1.3721836411103354, 1.3721836411103356},
+      {30, 0.05, -2.0422724563012382, 2.0422724563012378},
+      {30, 0.2, -1.3104150253913953, 1.3104150253913955},
+  };
+  for (const row& r : table) {
+    const land::interval got = land::t_equal_tailed(r.nu, 0, r.alpha);
+    EXPECT_NEAR(got.lower, r.lower, quantile_rel_tol * std::fabs(r.lower)) << "nu=" << r.nu;
+    EXPECT_NEAR(got.upper, r.upper, quantile_rel_tol * std::fabs(r.upper)) << "nu=" << r.nu;
+  }
+}
+
+TEST(TiltedTQuantile, NegatedTiltMirrorsTheQuantile) {
+  // dyadic probabilities, so that 1 - p is exact
+  for (double nu : {2.0, 3.0, 7.5, 40.0}) {
+    for (double b : {0.3, 2.0, 10.0}) {
+      for (double p : {0.015625, 0.25, 0.5, 0.875}) {
+        const double t = land::t_land(nu, b, 1 - p);
+        EXPECT_NEAR(land::t_land(nu, -b, p), -t, quantile_rel_tol * std::fmax(1.0, std::fabs(t)))
+            << "nu=" << nu << " b=" << b << " p=" << p;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The record
+
+TEST(TiltedTRecord, NegatedTiltMirrorsTheRecord) {
+  const double angle_tol = 1e-14, mass_rel_tol = 1e-12;
+  struct pair {
+    double nu, b;
+  };
+  for (const pair& c : {pair{2, 0.7}, pair{2, 150}, pair{3, 0.4}, pair{10, 1}, pair{25.5, -2},
+                        pair{100, 1}, pair{100, 0.05}}) {
+    const land::t_land_distribution d(c.nu, c.b), m(c.nu, -c.b);
+    SCOPED_TRACE(testing::Message() << "nu=" << c.nu << " b=" << c.b);
+    EXPECT_NEAR(m.mode, -d.mode, angle_tol);
+    EXPECT_NEAR(m.lower_cutoff, -d.upper_cutoff, angle_tol);
+    EXPECT_NEAR(m.upper_cutoff, -d.lower_cutoff, angle_tol);
+    EXPECT_NEAR(m.log_peak, d.log_peak, 1e-12 * std::fmax(1.0, std::fabs(d.log_peak)));
+    EXPECT_NEAR(m.total_mass, d.total_mass, mass_rel_tol * d.total_mass);
+    EXPECT_NEAR(m.left_mass, d.total_mass - d.left_mass, mass_rel_tol * d.total_mass);
+  }
+}
+
+TEST(TiltedTRecord, ZeroTiltSplitsAtZeroIntoHalves) {
+  for (double nu : {2.0, 3.0, 10.0, 100.0}) {
+    for (double b : {0.0, -0.0}) {
+      const land::t_land_distribution d(nu, b);
+      SCOPED_TRACE(testing::Message() << "nu=" << nu << " b=" << b);
+      EXPECT_EQ(d.mode, 0.0);
+      EXPECT_EQ(d.log_peak, 0.0);
+      EXPECT_NEAR(d.left_mass, 0.5 * d.total_mass, 1e-13 * d.total_mass);
+    }
+  }
+}
+
+// Where the tilt is not negligible, the split angle's sine s solves q (1 - s^2) = 2 p s with
+// p = nu/2 - 1 and q = (nu + 1) b (the mode of (1 - s^2)^p e^(q s)).
+TEST(TiltedTRecord, SplitAngleSolvesTheModeEquation) {
+  for (double nu : {2.5, 3.0, 10.0, 100.0}) {
+    for (double b : {-30.0, -1.0, -0.01, 0.2, 4.0, 1000.0}) {
+      const land::t_land_distribution d(nu, b);
+      const double s = std::sin(d.mode), p = nu / 2 - 1, q = (nu + 1) * b;
+      EXPECT_NEAR(q * (1 - s * s), 2 * p * s, 1e-15 * std::fabs(q) + 1e-13 * std::fabs(2 * p * s))
+          << "nu=" << nu << " b=" << b;
+      EXPECT_EQ(std::signbit(d.mode), std::signbit(b));
+    }
+  }
+}
+
+TEST(TiltedTRecord, SplitAngleIsClampedForLargeTilt) {
+  const double clamp = std::asin(0.999999999999999);
+  // nu = 3: sin(mode) = 1 - 1/(8 b) to first order, which passes the clamp for b > 1.25e14.
+  for (double b : {1e15, 1e100}) {
+    EXPECT_EQ(land::t_land_distribution(3, b).mode, clamp) << "b=" << b;
+    EXPECT_EQ(land::t_land_distribution(3, -b).mode, -clamp) << "b=" << b;
+  }
+  EXPECT_LT(land::t_land_distribution(3, 1e13).mode, clamp);
+  EXPECT_GT(land::t_land_distribution(3, -1e13).mode, -clamp);
+}
+
+// With nu = 2 the density of u = sin(theta) is monotone, so the split angle is the edge on
+// the tilt's side and the mass on the far side of it is empty.
+TEST(TiltedTRecord, TwoDegreesOfFreedomSplitsAtTheEdge) {
+  // At the edges the log-density is log_cos_edge -+ q, and the peak log_cos_edge + q, so
+  // the far cutoff is solved exactly when 2 q > 700, that is b > 350/3.
+  struct row {
+    double b;
+    bool far_cutoff_solved;
+  };
+  for (const row& r : {row{0.5, false}, row{5, false}, row{116, false}, row{117, true},
+                       row{200, true}}) {
+    SCOPED_TRACE(testing::Message() << "b=" << r.b);
+    const land::t_land_distribution up(2, r.b), down(2, -r.b);
+    EXPECT_EQ(up.mode, land::edge_angle);
+    EXPECT_EQ(up.upper_cutoff, land::edge_angle);
+    EXPECT_EQ(up.total_mass, up.left_mass);
+    EXPECT_GT(up.total_mass, 0);
+    EXPECT_EQ(down.mode, -land::edge_angle);
+    EXPECT_EQ(down.lower_cutoff, -land::edge_angle);
+    EXPECT_EQ(down.left_mass, 0);
+    EXPECT_GT(down.total_mass, 0);
+    if (r.far_cutoff_solved) {
+      EXPECT_GT(up.lower_cutoff, -land::edge_angle);
+      EXPECT_LT(down.upper_cutoff, land::edge_angle);
+      // 700 below the peak log_cos_edge + 3 b
+      const double level = land::log_cos_edge + 3 * r.b - 700;
+      EXPECT_NEAR(log_density(2, r.b, up.lower_cutoff), level,
+                  cutoff_level_tol(2, r.b, up.lower_cutoff));
+      EXPECT_NEAR(log_density(2, -r.b, down.upper_cutoff), level,
+                  cutoff_level_tol(2, -r.b, down.upper_cutoff));
+    } else {
+      EXPECT_EQ(up.lower_cutoff, -land::edge_angle);
+      EXPECT_EQ(down.upper_cutoff, land::edge_angle);
+    }
+  }
+}
+
+TEST(TiltedTRecord, CutoffsSitSevenHundredBelowThePeak) {
+  // With nu = 10 the edges are only 9 * 32.2 below the peak: the full range is kept.
+  const land::t_land_distribution wide(10, 1);
+  EXPECT_EQ(wide.lower_cutoff, -land::edge_angle);
+  EXPECT_EQ(wide.upper_cutoff, land::edge_angle);
+
+  for (double b : {0.0, 1.0}) {
+    const land::t_land_distribution d(100, b);
+    SCOPED_TRACE(testing::Message() << "nu=100 b=" << b);
+    EXPECT_GT(d.lower_cutoff, -land::edge_angle);
+    EXPECT_LT(d.lower_cutoff, d.mode);
+    EXPECT_LT(d.upper_cutoff, land::edge_angle);
+    EXPECT_GT(d.upper_cutoff, d.mode);
+    const double peak = log_density(100, b, d.mode);
+    EXPECT_NEAR(d.log_peak, peak, 1e-12 * std::fmax(1.0, std::fabs(peak)));
+    EXPECT_NEAR(log_density(100, b, d.lower_cutoff), peak - 700,
+                cutoff_level_tol(100, b, d.lower_cutoff));
+    EXPECT_NEAR(log_density(100, b, d.upper_cutoff), peak - 700,
+                cutoff_level_tol(100, b, d.upper_cutoff));
+  }
+}
+
+TEST(TiltedTRecord, CdfIsExactOutsideTheRangeAndSplitsAtTheMode) {
+  struct pair {
+    double nu, b;
+  };
+  for (const pair& c : {pair{10, 1}, pair{100, 0}, pair{100, 1}, pair{2, 0.5}, pair{2, -0.5},
+                        pair{3, -4}}) {
+    const land::t_land_distribution d(c.nu, c.b);
+    SCOPED_TRACE(testing::Message() << "nu=" << c.nu << " b=" << c.b);
+    for (double theta : {d.lower_cutoff, std::nextafter(d.lower_cutoff, -inf), -2.0, -inf}) {
+      EXPECT_EQ(d.cdf(theta), 0.0) << "theta=" << theta;
+    }
+    for (double theta : {d.upper_cutoff, std::nextafter(d.upper_cutoff, inf), 2.0, inf}) {
+      EXPECT_EQ(d.cdf(theta), 1.0) << "theta=" << theta;
+    }
+    EXPECT_DOUBLE_EQ(d.cdf(d.mode), d.left_mass / d.total_mass);
+  }
+}
+
+TEST(TiltedTRecord, CdfMatchesTheTruncatedExponential) {
+  for (double b : {-6.0, -0.4, 0.01, 1.0, 15.0}) {
+    const land::t_land_distribution d(2, b);
+    for (double theta : {-1.5, -0.9, -0.2, 0.0, 0.3, 1.1, 1.55}) {
+      EXPECT_NEAR(d.cdf(theta), static_cast<double>(nu2_cdf(b, theta)), 1e-14)
+          << "b=" << b << " theta=" << theta;
+    }
+  }
+}
+
+TEST(TiltedTRecord, SineWeightedMassIsIntegratedOnce) {
+  // E[sin theta]: coth(q) - 1/q for nu = 2 (q = 3 b), zero without tilt by symmetry.
+  struct row {
+    double nu, b, mean_sine;
+  };
+  const row table[] = {
+      {2, 1.5, 1 / std::tanh(4.5) - 1 / 4.5},
+      {2, -0.2, 1 / std::tanh(-0.6) + 1 / 0.6},
+      {7, 0, 0},
+      {100, 0, 0},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(testing::Message() << "nu=" << r.nu << " b=" << r.b);
+    land::t_land_distribution d(r.nu, r.b);
+    EXPECT_EQ(d.sine_mass, 0.0);
+    EXPECT_FALSE(d.sine_mass_known);
+    double first = 0, second = 0;
+    EXPECT_GT(evaluations_of([&] { first = d.sine_weighted_mass(); }), 0);
+    EXPECT_TRUE(d.sine_mass_known);
+    EXPECT_EQ(evaluations_of([&] { second = d.sine_weighted_mass(); }), 0);
+    EXPECT_EQ(second, first);
+    EXPECT_NEAR(first / d.total_mass, r.mean_sine, 1e-13);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Domain
+
+TEST(TiltedTDomain, QuantileOutsideTheDomainIsNaNWithoutWork) {
+  struct args {
+    double nu, b, p;
+  };
+  const double below_two = std::nextafter(2.0, 0.0);
+  for (const args& a : {args{below_two, 0, 0.5}, args{1, 0.5, 0.5}, args{-inf, 0, 0.5},
+                        args{nan, 0, 0.5}, args{5, 0, 0}, args{5, 0, 1}, args{5, 1, -0.25},
+                        args{5, 1, 1.5}, args{5, 1, nan}, args{5, 1, inf}}) {
+    double t = 0;
+    EXPECT_EQ(evaluations_of([&] { t = land::t_land(a.nu, a.b, a.p); }), 0)
+        << "nu=" << a.nu << " p=" << a.p;
+    EXPECT_TRUE(std::isnan(t)) << "nu=" << a.nu << " p=" << a.p;
+  }
+  // nu = 2 is inside
+  EXPECT_NEAR(land::t_land(2, 0, 0.5), 0, 1e-14);
+  EXPECT_TRUE(std::isfinite(land::t_land(2, 0.7, 0.3)));
+}
+
+TEST(TiltedTDomain, EqualTailedLevels) {
+  struct args {
+    double nu, alpha;
+  };
+  for (const args& a : {args{std::nextafter(2.0, 0.0), 0.1}, args{nan, 0.1}, args{5, 2},
+                        args{5, 2.5}, args{5, inf}, args{5, 0}, args{5, -0.0}, args{5, -0.1},
+                        args{5, -inf}, args{5, nan}}) {
+    land::interval r{0, 0};
+    EXPECT_EQ(evaluations_of([&] { r = land::t_equal_tailed(a.nu, 0.5, a.alpha); }), 0)
+        << "nu=" << a.nu << " alpha=" << a.alpha;
+    EXPECT_TRUE(std::isnan(r.lower) && std::isnan(r.upper))
+        << "nu=" << a.nu << " alpha=" << a.alpha;
+  }
+
+  // 1 - alpha/2 rounds to 1 for alpha <= 2^-53: no upper quantile; 2^-52 still has one.
+  for (double alpha : {1e-17, std::ldexp(1.0, -53), std::ldexp(1.0, -80)}) {
+    const land::interval r = land::t_equal_tailed(5, 0.5, alpha);
+    EXPECT_TRUE(std::isfinite(r.lower) && r.lower < 0) << "alpha=" << alpha;
+    EXPECT_TRUE(std::isnan(r.upper)) << "alpha=" << alpha;
+  }
+  const land::interval edge = land::t_equal_tailed(5, 0.5, std::ldexp(1.0, -52));
+  EXPECT_TRUE(std::isfinite(edge.lower) && std::isfinite(edge.upper));
+  EXPECT_LT(edge.lower, edge.upper);
+
+  // A level of 1 or more puts the lower probability at or above the upper one.
+  for (double alpha : {1.0, 1.5, std::nextafter(2.0, 0.0)}) {
+    for (double b : {-3.0, 0.0, 0.8}) {
+      const land::interval r = land::t_equal_tailed(4, b, alpha);
+      EXPECT_GE(r.lower, r.upper) << "alpha=" << alpha << " b=" << b;
+    }
+  }
+}
+
+// A non-finite tilt makes the record meaningless; both quantile functions answer NaN before
+// building one.
+TEST(TiltedTDomain, NonFiniteTiltIsNaNWithoutWork) {
+  for (double b : {inf, -inf, nan}) {
+    double t = 0;
+    land::interval r{0, 0};
+    EXPECT_EQ(evaluations_of([&] { t = land::t_land(5, b, 0.3); }), 0) << "b=" << b;
+    EXPECT_EQ(evaluations_of([&] { r = land::t_equal_tailed(5, b, 0.1); }), 0) << "b=" << b;
+    EXPECT_TRUE(std::isnan(t)) << "b=" << b;
+    EXPECT_TRUE(std::isnan(r.lower) && std::isnan(r.upper)) << "b=" << b;
+  }
+}
+
+}  // namespace
