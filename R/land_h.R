@@ -1,0 +1,151 @@
+# Land's H as published tables give it: the factor H_p in
+#   exp(ybar + s^2/2 + s * H_p / sqrt(n - 1)),
+# the upper confidence limit at level p for a lognormal mean (the lower limit at level p uses
+# H at 1 - p). One native call per value; long vectors can be split over several processes.
+
+# H for equal-length vectors, one native call per element; NaN where the method fails.
+h_serial <- function(n, s, p) {
+  out <- numeric(length(n))
+  for (i in seq_along(out)) {
+    out[i] <- lands_C(s[i], n[i] - 1, p[i])
+  }
+  out
+}
+
+# The task shipped to a worker. It lives in the namespace, so a cluster worker receives a
+# reference to the Velbrook namespace (and loads it) rather than a copy of the caller's frame.
+h_chunk <- function(chunk) {
+  h_serial(chunk$n, chunk$s, chunk$p)
+}
+
+# Spreads the valid elements over a cluster, forked processes or none, in the same order.
+h_dispatch <- function(n, s, p, cores, cl) {
+  workers <- if (!is.null(cl)) length(cl) else cores
+  if (workers <= 1L || length(n) < 2L) {
+    return(h_serial(n, s, p))
+  }
+  pieces <- parallel::splitIndices(length(n), min(workers, length(n)))
+  chunks <- lapply(pieces, function(i) list(n = n[i], s = s[i], p = p[i]))
+  if (is.null(cl) && .Platform$OS.type == "windows") {
+    # No forking on Windows: a temporary socket cluster does the same job.
+    cl <- parallel::makePSOCKcluster(workers)
+    on.exit(parallel::stopCluster(cl), add = TRUE)
+  }
+  results <- if (is.null(cl)) {
+    parallel::mclapply(chunks, h_chunk, mc.cores = workers, mc.preschedule = FALSE)
+  } else {
+    parallel::parLapply(cl, chunks, h_chunk)
+  }
+  failed <- vapply(results, function(r) inherits(r, "try-error") || !is.numeric(r), TRUE)
+  if (any(failed)) {
+    stop("a worker failed while computing Land's H: ",
+         paste(format(results[[which(failed)[1L]]]), collapse = " "), call. = FALSE)
+  }
+  unlist(results, use.names = FALSE)
+}
+
+check_h_args <- function(n, s, p, call) {
+  for (name in c("n", "s", "p")) {
+    value <- get(name, inherits = FALSE)
+    if (!is.numeric(value) || is.factor(value)) {
+      stop_arg(call, "'", name, "' must be numeric")
+    }
+  }
+  if (any(!is.na(n) & !(n >= 3 & is.finite(n)))) {
+    stop_arg(call, "'n' must be finite and at least 3")
+  }
+  if (any(!is.na(s) & !(s > 0 & is.finite(s)))) {
+    stop_arg(call, "'s' must be positive and finite")
+  }
+  if (any(!is.na(p) & !(p > 0 & p < 1))) {
+    stop_arg(call, "'p' must lie strictly between 0 and 1")
+  }
+}
+
+warn_unreached <- function(bad, n, s, p, call) {
+  i <- which(bad)[1L]
+  warning(simpleWarning(sprintf(
+    "Land's H is beyond the method's reach for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned",
+    sum(bad), length(bad), format(n[i]), format(s[i]), format(p[i])), call))
+}
+
+land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
+  call <- sys.call()
+  check_h_args(n, s, p, call)
+  cores <- check_cores(cores, call)
+  cl <- check_cluster(cl, call)
+  len <- if (length(n) && length(s) && length(p)) max(length(n), length(s), length(p)) else 0L
+  n <- rep_len(as.double(n), len)
+  s <- rep_len(as.double(s), len)
+  p <- rep_len(as.double(p), len)
+  out <- rep(NA_real_, len)
+  ok <- !is.na(n) & !is.na(s) & !is.na(p)
+  if (any(ok)) {
+    out[ok] <- h_dispatch(n[ok], s[ok], p[ok], cores, cl)
+  }
+  unreached <- ok & is.nan(out)
+  if (any(unreached)) {
+    warn_unreached(unreached, n, s, p, call)
+  }
+  out
+}
+
+land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
+  call <- sys.call()
+  for (name in c("n", "s", "p")) {
+    value <- get(name, inherits = FALSE)
+    if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
+      stop_arg(call, "'", name, "' must be a non-empty numeric vector without missing values")
+    }
+  }
+  check_h_args(n, s, p, call)
+  # s varies fastest, so each (n, p) curve is a run of rows in increasing s.
+  grid <- expand.grid(s = sort(unique(as.double(s))), n = sort(unique(as.double(n))),
+                      p = sort(unique(as.double(p))), KEEP.OUT.ATTRS = FALSE)
+  h <- withCallingHandlers(
+    land_h(grid$n, grid$s, grid$p, cores = cores, cl = cl),
+    warning = function(w) {
+      warning(simpleWarning(conditionMessage(w), call))
+      invokeRestart("muffleWarning")
+    })
+  table <- data.frame(n = grid$n, s = grid$s, p = grid$p, H = h)
+  class(table) <- c("land_h_table", "data.frame")
+  table
+}
+
+plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
+                              legend.pos = "topleft", ...) {
+  ns <- sort(unique(x$n))
+  ps <- sort(unique(x$p))
+  if (is.null(col)) {
+    col <- if (length(ns) == 1L) "black" else
+      grDevices::hcl(h = seq(15, 375, length.out = length(ns) + 1L)[seq_along(ns)],
+                     c = 100, l = 45)
+  }
+  col <- rep_len(col, length(ns))
+  lty <- rep_len(if (is.null(lty)) seq_along(ps) else lty, length(ps))
+  finite <- is.finite(x$H)
+  args <- list(...)
+  defaults <- list(
+    x = range(x$s), y = if (any(finite)) range(x$H[finite]) else c(0, 1), type = "n",
+    xlab = "s (standard deviation of the logarithms)", ylab = "H",
+    main = if (length(ps) == 1L) sprintf("Land's H, p = %s", format(ps)) else "Land's H")
+  do.call(graphics::plot, utils::modifyList(defaults, args))
+  for (i in seq_along(ns)) {
+    for (j in seq_along(ps)) {
+      rows <- x$n == ns[i] & x$p == ps[j]
+      graphics::lines(x$s[rows], x$H[rows], col = col[i], lty = lty[j], lwd = lwd)
+    }
+  }
+  if (!is.null(legend.pos)) {
+    labels <- paste("n =", format(ns))
+    if (length(ps) > 1L) {
+      graphics::legend(legend.pos, legend = c(labels, paste("p =", format(ps))),
+                       col = c(col, rep("black", length(ps))),
+                       lty = c(rep(1, length(ns)), lty), lwd = lwd, bty = "n")
+    } else {
+      graphics::legend(legend.pos, legend = labels, col = col, lty = 1, lwd = lwd, bty = "n")
+    }
+  }
+  invisible(x)
+}
