@@ -29,10 +29,14 @@ test: native-test r-test
 demo: install
 	$(RSCRIPT) demo/velbrook_demo.R $(BUILD)
 
-bench: setup
+# Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
+# umpu_bench (when present) runs, then the R call path is timed against native calls.
+bench: install
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
+	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
+	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 
 check: setup
 	rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check

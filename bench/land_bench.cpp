@@ -133,10 +133,10 @@ std::string num(double x) {
 // reported time is the call's alone; "overhead" is the call's time per evaluation over the
 // baseline's, summed over all iterations.
 template <class Call>
-void add_call(const std::string& name, double min_time, Call call) {
+void add_call(const std::string& name, double min_time, Call call, std::string label = "") {
   benchmark::RegisterBenchmark(
       name.c_str(),
-      [call](benchmark::State& state) {
+      [call, label](benchmark::State& state) {
         using clock = std::chrono::steady_clock;
         land::reset_eval_count();
         benchmark::DoNotOptimize(call());
@@ -159,6 +159,7 @@ void add_call(const std::string& name, double min_time, Call call) {
         state.counters["ns/eval"] = call_seconds * 1e9 / iterations / evals;
         state.counters["base_ns"] = baseline_seconds * 1e9 / iterations / evals;
         state.counters["overhead"] = call_seconds / baseline_seconds;
+        if (!label.empty()) state.SetLabel(label);
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)
@@ -217,7 +218,11 @@ void register_all() {
              [=] { return land::H_two_sided_umpu(n, s, conf); });
   }
 
-  add_call("r_path/native_1000_calls", 1.0, r_inputs_sum);
+  // The label carries the sum of the 1,000 values, by which the R side checks that both
+  // computed the same numbers.
+  char sum[40];
+  std::snprintf(sum, sizeof sum, "sum=%.17g", r_inputs_sum());
+  add_call("r_path/native_1000_calls", 2.0, r_inputs_sum, sum);
 
   // Run again at the end: a baseline that drifted during the run shows here.
   benchmark::RegisterBenchmark("baseline/density_again", density_baseline)
