@@ -1,13 +1,15 @@
 # The cost of the R call path: 1,000 values of Land's H through the package's .Call routine
 # from R, against the same 1,000 values computed by native calls in land_bench.
 #
-# Usage: Rscript bench/r_vs_native.R <path to land_bench> [repetitions]
+# Usage: Rscript bench/r_vs_native.R <path to land_bench> [rounds]
 # The package must be installed where R finds it (make bench sets R_LIBS to build/Rlib).
+# Each round times the R loop, the user function land_h (when the package has it) and the
+# native row in turn, so that all three see the same machine load; medians are reported.
 
 args <- commandArgs(trailingOnly = TRUE)
-if (length(args) < 1L) stop("usage: Rscript bench/r_vs_native.R <land_bench> [repetitions]")
+if (length(args) < 1L) stop("usage: Rscript bench/r_vs_native.R <land_bench> [rounds]")
 bench <- args[[1L]]
-reps <- if (length(args) > 1L) as.integer(args[[2L]]) else 3L
+rounds <- if (length(args) > 1L) as.integer(args[[2L]]) else 3L
 
 # The inputs of land_bench's r_path row, built by the same arithmetic: s from 0.1 to 4,
 # nu cycling through 2, 4, 9, 29, 99, the level alternating in blocks of five.
@@ -16,40 +18,59 @@ s <- 0.1 + 3.9 * i / 999
 nu <- c(2, 4, 9, 29, 99)[i %% 5 + 1]
 p <- ifelse((i %/% 5) %% 2 == 1, 0.95, 0.05)
 
-lands_C <- getFromNamespace("lands_C", "Velbrook")
+ns <- asNamespace("Velbrook")
+lands_C <- get("lands_C", envir = ns)
+land_h <- if (exists("land_h", envir = ns, inherits = FALSE)) get("land_h", envir = ns)
 
-# One pass: 1,000 calls, summed in input order as the native side sums them.
-one_pass <- function() {
+# Sums in input order, as the native side sums (sum() would accumulate in extended precision).
+ordered_sum <- function(values) {
   total <- 0
-  for (k in seq_along(s)) total <- total + lands_C(s[k], nu[k], p[k])
+  for (v in values) total <- total + v
   total
 }
 
-r_seconds <- numeric(reps)
-for (r in seq_len(reps)) {
+elapsed <- function(expr) {
   start <- proc.time()[["elapsed"]]
-  r_sum <- one_pass()
-  r_seconds[r] <- proc.time()[["elapsed"]] - start
+  value <- expr
+  list(seconds = proc.time()[["elapsed"]] - start, value = value)
 }
 
-# The native side: land_bench's r_path row, written as CSV. Its label holds the native sum.
-csv <- tempfile(fileext = ".csv")
-status <- system2(bench, c("--benchmark_filter=^r_path/", paste0("--benchmark_out=", csv),
-                           "--benchmark_out_format=csv"), stdout = FALSE, stderr = FALSE)
-if (status != 0L) stop("land_bench failed with status ", status)
-lines <- readLines(csv)
-header <- grep("^name,", lines, value = TRUE)[1L]
-row <- grep("^\"r_path/", lines, value = TRUE)[1L]
-native <- read.csv(text = c(header, row), check.names = FALSE)
-unit <- c(ns = 1e-9, us = 1e-6, ms = 1e-3, s = 1)[[native$time_unit]]
-native_seconds <- native$real_time * unit
-native_sum <- as.numeric(sub("^sum=", "", native$label))
+# One native measurement: land_bench's r_path row as CSV; its label holds the native sum.
+native_run <- function() {
+  csv <- tempfile(fileext = ".csv")
+  on.exit(unlink(csv))
+  status <- system2(bench, c("--benchmark_filter=^r_path/", paste0("--benchmark_out=", csv),
+                             "--benchmark_out_format=csv"), stdout = FALSE, stderr = FALSE)
+  if (status != 0L) stop("land_bench failed with status ", status)
+  lines <- readLines(csv)
+  header <- grep("^name,", lines, value = TRUE)[1L]
+  row <- read.csv(text = c(header, grep("^\"r_path/", lines, value = TRUE)[1L]),
+                  check.names = FALSE)
+  unit <- c(ns = 1e-9, us = 1e-6, ms = 1e-3, s = 1)[[row$time_unit]]
+  list(seconds = row$real_time * unit, value = as.numeric(sub("^sum=", "", row$label)))
+}
 
-cat(sprintf("1,000 values of Land's H (Velbrook:::lands_C from R, land::H natively)\n"))
-cat(sprintf("  R:      %.4f s per 1,000 calls (median of %d passes: %s)\n", median(r_seconds),
-            reps, paste(sprintf("%.4f", r_seconds), collapse = ", ")))
-cat(sprintf("  native: %.4f s per 1,000 calls (mean of %d iterations)\n", native_seconds,
-            native$iterations))
-cat(sprintf("  ratio R / native: %.3f\n", median(r_seconds) / native_seconds))
-cat(sprintf("  sums: R %.17g, native %.17g (%s)\n", r_sum, native_sum,
-            if (identical(r_sum, native_sum)) "identical" else "DIFFERENT"))
+times <- list(r = numeric(), user = numeric(), native = numeric())
+for (round in seq_len(rounds)) {
+  r <- elapsed(ordered_sum(vapply(seq_along(s), function(k) lands_C(s[k], nu[k], p[k]), 0)))
+  times$r[round] <- r$seconds
+  if (!is.null(land_h)) {
+    user <- elapsed(ordered_sum(land_h(nu + 1, s, p)))
+    times$user[round] <- user$seconds
+  }
+  native <- native_run()
+  times$native[round] <- native$seconds
+}
+
+show <- function(x) paste(sprintf("%.3f", x), collapse = ", ")
+same <- function(a) if (identical(a, native$value)) "identical" else "DIFFERENT"
+cat("1,000 values of Land's H: from R (one call each) against native land::H calls\n")
+cat(sprintf("  native land::H        %.3f s  (rounds: %s)\n", median(times$native), show(times$native)))
+cat(sprintf("  Velbrook:::lands_C    %.3f s  (rounds: %s)  ratio %.3f, sum %s\n", median(times$r),
+            show(times$r), median(times$r) / median(times$native), same(r$value)))
+if (!is.null(land_h)) {
+  cat(sprintf("  land_h (vectorised)   %.3f s  (rounds: %s)  ratio %.3f, sum %s\n",
+              median(times$user), show(times$user), median(times$user) / median(times$native),
+              same(user$value)))
+}
+cat(sprintf("  sum of the 1,000 values: %.17g\n", native$value))
