@@ -29,7 +29,7 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
   if (!(s > 0)) {
     stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
   }
-  land_htest(length(y), mean(y), s, conf.level, alternative, data.name, call)
+  land_htest(as.double(length(y)), mean(y), s, conf.level, alternative, data.name, call)
 }
 
 land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,

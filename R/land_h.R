@@ -12,11 +12,17 @@ h_serial <- function(n, s, p) {
   out
 }
 
-# The task shipped to a worker. It lives in the namespace, so a cluster worker receives a
-# reference to the Velbrook namespace (and loads it) rather than a copy of the caller's frame.
+# The task shipped to a worker. Its environment is the base environment, so what travels is
+# the chunk and this small function, never the caller's frame; the worker finds land_h()
+# through the installed package. Warnings are left to the caller, who sees all the values.
 h_chunk <- function(chunk) {
-  h_serial(chunk$n, chunk$s, chunk$p)
+  if (!requireNamespace("Velbrook", quietly = TRUE)) {
+    stop("the Velbrook package cannot be loaded on this worker: install it in a library ",
+         "that the worker's R searches")
+  }
+  suppressWarnings(getExportedValue("Velbrook", "land_h")(chunk$n, chunk$s, chunk$p))
 }
+environment(h_chunk) <- baseenv()
 
 # Spreads the valid elements over a cluster, forked processes or none, in the same order.
 h_dispatch <- function(n, s, p, cores, cl) {
@@ -47,7 +53,8 @@ h_dispatch <- function(n, s, p, cores, cl) {
 check_h_args <- function(n, s, p, call) {
   for (name in c("n", "s", "p")) {
     value <- get(name, inherits = FALSE)
-    if (!is.numeric(value) || is.factor(value)) {
+    # Logical NA is accepted as R's distribution functions accept it.
+    if (!(is.numeric(value) || (is.logical(value) && all(is.na(value)))) || is.factor(value)) {
       stop_arg(call, "'", name, "' must be numeric")
     }
   }

@@ -1,0 +1,152 @@
+# Land's confidence interval from data and from summaries: the published example, the
+# ordering of one- and two-sided limits, invariances, the estimate, errors and coverage.
+
+conc <- c(8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09, 5.70, 15.57,
+          6.68, 8.15, 5.56)
+
+test_that("the published example: 95% upper limit 10.97 from the summaries, 10.96 from the data", {
+  from_summaries <- land_ci_summary(15, 2.0767, 0.4272, alternative = "less")
+  expect_identical(round(from_summaries$conf.int[2], 2), 10.97)
+  expect_identical(from_summaries$conf.int[1], 0)
+  from_data <- land_ci(concentrations, alternative = "less")
+  expect_identical(round(from_data$conf.int[2], 2), 10.96)
+  expect_identical(concentrations, conc)
+
+  expect_s3_class(from_data, "htest")
+  expect_identical(from_data$parameter, c(n = 15))
+  expect_identical(attr(from_data$conf.int, "conf.level"), 0.95)
+  expect_identical(names(from_data$estimate), "mean (minimum-variance unbiased)")
+  expect_identical(from_data$data.name, "concentrations")
+  expect_identical(from_data$alternative, "less")
+  expect_equal(from_data$meanlog, mean(log(conc)))
+  expect_equal(from_data$sdlog, sd(log(conc)))
+  expect_output(print(from_data), "95 percent confidence interval")
+  expect_identical(land_ci(concentrations, alternative = "greater")$conf.int[2], Inf)
+})
+
+test_that("two-sided limits lie outside the one-sided limits at the same level", {
+  cases <- list(list(x = conc, level = 0.95), list(x = conc, level = 0.8),
+                list(x = c(0.2, 3, 41, 0.9, 7), level = 0.99),
+                list(x = c(1, 2, 4), level = 0.9))
+  for (case in cases) {
+    two <- land_ci(case$x, case$level)$conf.int
+    lower <- land_ci(case$x, case$level, "greater")$conf.int[1]
+    upper <- land_ci(case$x, case$level, "less")$conf.int[2]
+    info <- sprintf("n = %d, level = %g", length(case$x), case$level)
+    expect_lt(two[1], lower)
+    expect_lt(lower, upper)
+    expect_lt(upper, two[2])
+  }
+})
+
+test_that("raw data and their exact summaries give identical results", {
+  x <- c(0.31, 2.2, 1.7, 0.05, 4.4, 0.9)
+  for (alternative in c("two.sided", "less", "greater")) {
+    a <- land_ci(x, 0.9, alternative)
+    b <- land_ci_summary(length(x), mean(log(x)), sd(log(x)), 0.9, alternative)
+    expect_identical(a$conf.int, b$conf.int)
+    expect_identical(a$estimate, b$estimate)
+  }
+  # Dropped missing values leave the same sample.
+  expect_identical(land_ci(c(NA, x, NaN), na.rm = TRUE)$conf.int, land_ci(x)$conf.int)
+})
+
+test_that("rescaling the data rescales the limits and the estimate", {
+  for (k in c(1e-3, 7, 1e4)) {
+    a <- land_ci(conc)
+    b <- land_ci(k * conc)
+    expect_equal(as.numeric(b$conf.int), k * as.numeric(a$conf.int), tolerance = 1e-12)
+    expect_equal(b$estimate, k * a$estimate, tolerance = 1e-12)
+  }
+})
+
+test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
+  # With ybar ~ N(mu, sigma^2/n) independent of (n - 1) s^2 / sigma^2 ~ chi-squared(n - 1),
+  # unbiasedness of exp(ybar) g(s^2/2) means E[g(s^2/2)] = exp(sigma^2 (n - 1) / (2n)).
+  for (case in list(c(3, 0.5), c(5, 1), c(15, 2), c(40, 1.2))) {
+    n <- case[1]
+    sigma <- case[2]
+    integrand <- function(w) {
+      Velbrook:::finney_g(n, sigma^2 * w / (2 * (n - 1))) * dchisq(w, n - 1)
+    }
+    mean_g <- integrate(integrand, 0, Inf, rel.tol = 1e-10)$value
+    expect_equal(mean_g, exp(sigma^2 * (n - 1) / (2 * n)), tolerance = 1e-8,
+                 info = sprintf("n = %g, sigma = %g", n, sigma))
+  }
+  # The estimate lies below the plug-in exp(ybar + s^2/2).
+  fit <- land_ci(conc)
+  expect_lt(fit$estimate, exp(fit$meanlog + fit$sdlog^2 / 2))
+})
+
+test_that("bad input is an error naming the argument", {
+  cases <- list(
+    list(f = land_ci, args = list("a"), msg = "'x' must be a numeric vector"),
+    list(f = land_ci, args = list(factor(1:4)), msg = "'x' must be a numeric vector"),
+    list(f = land_ci, args = list(c(1, NA, 3, 4)),
+         msg = "'x' contains missing values; use na.rm = TRUE to drop them"),
+    list(f = land_ci, args = list(c(1, 2, 0, 4)),
+         msg = "'x' must contain only positive finite values, but x[3] is 0"),
+    list(f = land_ci, args = list(c(1, -2, 3)),
+         msg = "'x' must contain only positive finite values, but x[2] is -2"),
+    list(f = land_ci, args = list(c(1, 2, Inf)),
+         msg = "'x' must contain only positive finite values, but x[3] is Inf"),
+    list(f = land_ci, args = list(c(1, 2)), msg = "'x' must have at least 3 usable values, not 2"),
+    list(f = land_ci, args = list(c(1, NA, 2, NA), na.rm = TRUE),
+         msg = "'x' must have at least 3 usable values, not 2"),
+    list(f = land_ci, args = list(rep(2.5, 4)),
+         msg = "'x' has all values equal: the standard deviation of its logarithms is 0"),
+    list(f = land_ci, args = list(conc, conf.level = 1),
+         msg = "'conf.level' must be a single number strictly between 0 and 1"),
+    list(f = land_ci, args = list(conc, conf.level = 0),
+         msg = "'conf.level' must be a single number strictly between 0 and 1"),
+    list(f = land_ci, args = list(conc, conf.level = c(0.9, 0.95)),
+         msg = "'conf.level' must be a single number strictly between 0 and 1"),
+    list(f = land_ci, args = list(conc, conf.level = NA),
+         msg = "'conf.level' must be a single number strictly between 0 and 1"),
+    list(f = land_ci, args = list(conc, conf.level = "0.95"),
+         msg = "'conf.level' must be a single number strictly between 0 and 1"),
+    list(f = land_ci, args = list(conc, alternative = "upper"),
+         msg = "'alternative' must be one of \"two.sided\", \"less\" or \"greater\""),
+    list(f = land_ci, args = list(conc, alternative = c("less", "greater")),
+         msg = "'alternative' must be one of \"two.sided\", \"less\" or \"greater\""),
+    list(f = land_ci, args = list(conc, na.rm = NA), msg = "'na.rm' must be TRUE or FALSE"),
+    list(f = land_ci_summary, args = list(2, 1, 1), msg = "'n' must be a single whole number of at least 3"),
+    list(f = land_ci_summary, args = list(15.5, 1, 1), msg = "'n' must be a single whole number of at least 3"),
+    list(f = land_ci_summary, args = list(NA, 1, 1), msg = "'n' must be a single whole number of at least 3"),
+    list(f = land_ci_summary, args = list(15, Inf, 1), msg = "'meanlog' must be a single finite number"),
+    list(f = land_ci_summary, args = list(15, "2", 1), msg = "'meanlog' must be a single finite number"),
+    list(f = land_ci_summary, args = list(15, 2, 0), msg = "'sdlog' must be a single positive finite number"),
+    list(f = land_ci_summary, args = list(15, 2, c(1, 2)), msg = "'sdlog' must be a single positive finite number"),
+    list(f = land_ci_summary, args = list(15, 2, 1, conf.level = 95),
+         msg = "'conf.level' must be a single number strictly between 0 and 1")
+  )
+  for (case in cases) {
+    err <- tryCatch(do.call(case$f, case$args), error = function(e) e)
+    expect_s3_class(err, "error")
+    expect_identical(conditionMessage(err), case$msg)
+  }
+  # Abbreviations are accepted as in match.arg().
+  expect_identical(land_ci(conc, alternative = "l")$alternative, "less")
+})
+
+test_that("a limit beyond the method's reach is NA with a warning", {
+  expect_warning(
+    fit <- land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"),
+    "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1", fixed = TRUE)
+  expect_identical(fit$conf.int[2], NA_real_)
+  expect_silent(land_ci_summary(3, 0, 1, conf.level = 0.95, alternative = "less"))
+})
+
+test_that("the 95% upper limit covers the true mean in 95% of lognormal samples", {
+  # sigma = 1, mu = 0: the true mean is exp(1/2). 1500 samples per size give a Monte Carlo
+  # standard error of 0.0056 for a coverage of 0.95; the bound allows 3.5 of them.
+  set.seed(20240615)
+  truth <- exp(0.5)
+  for (n in c(5, 20)) {
+    covered <- vapply(seq_len(1500), function(i) {
+      land_ci(rlnorm(n), alternative = "less")$conf.int[2] >= truth
+    }, TRUE)
+    expect_lt(abs(mean(covered) - 0.95), 3.5 * sqrt(0.95 * 0.05 / 1500),
+              label = sprintf("coverage %.4f at n = %d", mean(covered), n))
+  }
+})

@@ -1,0 +1,90 @@
+# Land's H from R: its relation to Student's t, recycling, missing values, parallel work.
+
+test_that("as s tends to 0, H_p tends to Student's t quantile times sqrt((n - 1)/n)", {
+  # The upper limit ybar + s^2/2 + s H_p / sqrt(n - 1) must approach the t limit
+  # ybar + s t_p / sqrt(n). Reference: qt(p, n - 1) * sqrt((n - 1)/n) from R 4.2.
+  ref <- data.frame(
+    n = c(3, 5, 20, 3, 5, 20, 3, 5, 20),
+    p = c(0.05, 0.05, 0.05, 0.9, 0.9, 0.9, 0.975, 0.975, 0.975),
+    h = c(-2.38415824272, -1.90678173274, -1.68535019088,
+          1.53960071784, 1.37134138093, 1.29410937992,
+          3.51310124276, 2.48332799641, 2.04002750171))
+  got <- land_h(ref$n, 1e-5, ref$p)
+  expect_lt(max(abs(got - ref$h)), 1e-4)
+  # At p = 0.5 the t quantile is 0 and H is of the order of s.
+  expect_lt(max(abs(land_h(c(3, 5, 20), 1e-5, 0.5))), 1e-4)
+})
+
+test_that("H increases with p and the published example's H_0.95 is 1.9937", {
+  p <- c(0.01, 0.05, 0.25, 0.5, 0.75, 0.95, 0.99)
+  for (n in c(3, 8, 40)) {
+    for (s in c(0.3, 1.5)) {
+      expect_true(all(diff(land_h(n, s, p)) > 0), info = sprintf("n = %g, s = %g", n, s))
+    }
+  }
+  # Land's table interpolated at n = 15, s = 0.4272 gives 1.9939.
+  expect_lt(abs(land_h(15, 0.4272, 0.95) - 1.9937), 1e-4)
+})
+
+test_that("arguments recycle like R's distribution functions; NA gives NA", {
+  s <- c(0.25, 0.5, 1, 2)
+  one_by_one <- vapply(s, function(v) land_h(10, v, 0.95), 0)
+  expect_identical(land_h(10, s, 0.95), one_by_one)
+  expect_identical(land_h(c(5, 10), s, 0.9),
+                   c(land_h(5, 0.25, 0.9), land_h(10, 0.5, 0.9),
+                     land_h(5, 1, 0.9), land_h(10, 2, 0.9)))
+  expect_identical(land_h(numeric(0), 1, 0.95), numeric(0))
+  expect_identical(land_h(10, 1, numeric(0)), numeric(0))
+  got <- land_h(c(10, NA, 10), c(1, 1, NA), 0.95)
+  expect_identical(is.na(got), c(FALSE, TRUE, TRUE))
+  expect_identical(got[1], land_h(10, 1, 0.95))
+  expect_identical(land_h(4L, 1L, 0.5), land_h(4, 1, 0.5))
+})
+
+test_that("a value beyond the method's reach is NaN with a warning", {
+  # n = 3, s = 1: Land's equation at p = 1 - 1e-6 has its root beyond the search.
+  expect_warning(got <- land_h(c(3, 3), 1, c(1 - 1e-6, 0.95)),
+                 "beyond the method's reach for 1 of 2 values", fixed = TRUE)
+  expect_true(is.nan(got[1]))
+  expect_true(is.finite(got[2]))
+  expect_silent(land_h(3, 1, NA))
+})
+
+test_that("bad arguments are errors naming the argument", {
+  cases <- list(
+    list(args = list("5", 1, 0.95), msg = "'n' must be numeric"),
+    list(args = list(5, factor(1), 0.95), msg = "'s' must be numeric"),
+    list(args = list(5, 1, "0.95"), msg = "'p' must be numeric"),
+    list(args = list(2.9, 1, 0.95), msg = "'n' must be finite and at least 3"),
+    list(args = list(c(5, Inf), 1, 0.95), msg = "'n' must be finite and at least 3"),
+    list(args = list(5, 0, 0.95), msg = "'s' must be positive and finite"),
+    list(args = list(5, c(1, Inf), 0.95), msg = "'s' must be positive and finite"),
+    list(args = list(5, 1, 1), msg = "'p' must lie strictly between 0 and 1"),
+    list(args = list(5, 1, c(0.5, 0)), msg = "'p' must lie strictly between 0 and 1"),
+    list(args = list(5, 1, 0.95, cores = 0), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, 0.95, cores = 1.5), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, 0.95, cl = 2), msg = "'cl' must be NULL or a cluster made by the parallel package")
+  )
+  for (case in cases) {
+    err <- tryCatch(do.call(land_h, case$args), error = function(e) e)
+    expect_s3_class(err, "error")
+    expect_identical(conditionMessage(err), case$msg)
+  }
+})
+
+test_that("forked processes and a socket cluster give the serial values", {
+  n <- rep(c(4, 12, 30), length.out = 24)
+  s <- seq(0.1, 2.4, by = 0.1)
+  serial <- land_h(n, s, 0.95)
+  if (.Platform$OS.type != "windows") {
+    expect_identical(land_h(n, s, 0.95, cores = 2), serial)
+  }
+  cl <- parallel::makePSOCKcluster(2)
+  on.exit(parallel::stopCluster(cl))
+  # The workers search the library this session loaded Velbrook from.
+  parallel::clusterCall(cl, .libPaths, c(dirname(system.file(package = "Velbrook")), .libPaths()))
+  expect_identical(land_h(n, s, 0.95, cl = cl), serial)
+  # The warning is raised once, by the caller, even when a worker computed the NaN.
+  expect_warning(got <- land_h(3, 1, c(0.5, 1 - 1e-6), cl = cl), "1 of 2 values")
+  expect_true(is.nan(got[2]))
+})
