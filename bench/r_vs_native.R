@@ -74,3 +74,8 @@ if (!is.null(land_h)) {
               same(user$value)))
 }
 cat(sprintf("  sum of the 1,000 values: %.17g\n", native$value))
+
+# The call path alone: the same loop with s = 0, which H rejects before any computation.
+empty <- elapsed(for (round in 1:100) for (k in seq_along(s)) lands_C(0, nu[k], p[k]))
+cat(sprintf("  the R call path alone (H returning NaN at once): %.2f us per call\n",
+            empty$seconds * 1e6 / 1e5))
