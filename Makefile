@@ -24,10 +24,10 @@ install: setup
 r-test: install
 	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
-test: native-test r-test
+test: native-test sanitize-test r-test
 
 demo: install
-	$(RSCRIPT) demo/velbrook_demo.R $(BUILD)
+	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
 # umpu_bench (when present) runs, then the R call path is timed against native calls.
@@ -38,9 +38,36 @@ bench: install
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 
+# R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
+# R CMD check runs on that tarball; the check fails on any ERROR or WARNING.
 check: setup
 	rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check
-	cd $(BUILD)/check && R CMD build --no-manual $(CURDIR) && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual Velbrook_*.tar.gz
+	cd $(BUILD)/check && R CMD build --no-manual $(CURDIR)
+	cd $(BUILD)/check && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual Velbrook_*.tar.gz
+	@if grep -q -E "^Status: .*(ERROR|WARNING)" $(BUILD)/check/Velbrook.Rcheck/00check.log; then \
+	  echo "check: R CMD check reported an ERROR or a WARNING"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*.so
+
+# Hardening: the native suite and the adversarial driver built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (part of make test); the R suite under valgrind; the fuzz target.
+.PHONY: sanitize sanitize-test valgrind fuzz
+
+sanitize: setup
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_SANITIZE=ON
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+
+sanitize-test: sanitize
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
+
+valgrind: install
+	R_LIBS=$(abspath $(RLIB)) R -d "valgrind --error-exitcode=1" --vanilla -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
+
+FUZZ_SECONDS ?= 600
+fuzz: setup
+	mkdir -p $(BUILD)/fuzz/corpus
+	clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+	  -Isrc -Itests/adversarial tests/fuzz/land_fuzz.cpp $(filter-out src/r_entry.cpp,$(wildcard src/*.cpp)) \
+	  -o $(BUILD)/fuzz/land_fuzz
+	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 $(BUILD)/fuzz/corpus

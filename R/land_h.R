@@ -145,9 +145,9 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
     }
   }
   if (!is.null(legend.pos)) {
-    labels <- paste("n =", format(ns))
+    labels <- paste("n =", format(ns, trim = TRUE))
     if (length(ps) > 1L) {
-      graphics::legend(legend.pos, legend = c(labels, paste("p =", format(ps))),
+      graphics::legend(legend.pos, legend = c(labels, paste("p =", format(ps, trim = TRUE))),
                        col = c(col, rep("black", length(ps))),
                        lty = c(rep(1, length(ns)), lty), lwd = lwd, bty = "n")
     } else {

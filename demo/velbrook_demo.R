@@ -1,12 +1,64 @@
-# Velbrook demonstration: Land's H and the 95% upper confidence limit for the bundled
-# example, 15 concentrations summarised on the log scale.
+# Velbrook demonstration: Land's exact confidence limits for the mean of the bundled
+# example, a small table of Land's H and a PNG of H against s.
+#   Rscript demo/velbrook_demo.R [output directory, default "build"]
+# The PNG device is chosen by what this R can do: cairo, then R's own png, then bitmap()
+# through Ghostscript; failing all three the plot is written as a PDF. The environment
+# variable VELBROOK_PLOT_DEVICE (cairo, png, bitmap or pdf) forces one of them.
 library(Velbrook)
-x <- c(8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09, 5.70, 15.57, 6.68, 8.15, 5.56)
-n <- length(x)
-ybar <- mean(log(x))
-s <- sd(log(x))
-h <- Velbrook:::lands_C(s, n - 1, 0.95)
-ucl <- exp(ybar + s^2 / 2 + s * h / sqrt(n - 1))
-cat(sprintf("n = %d, mean of logs = %.4f, sd of logs = %.4f\n", n, ybar, s))
-cat(sprintf("Land's H (0.95) = %.4f\n", h))
-cat(sprintf("95%% upper confidence limit for the mean = %.2f\n", ucl))
+
+args <- commandArgs(trailingOnly = TRUE)
+out_dir <- if (length(args)) args[1] else "build"
+dir.create(out_dir, showWarnings = FALSE, recursive = TRUE)
+
+# Opens a device for `file` and returns the name of the file it will write. A device that
+# fails to open gives way to the next one; the PDF device needs nothing outside R.
+open_plot_device <- function(file, width = 800, height = 600) {
+  openers <- list(
+    cairo = function() grDevices::png(file, width = width, height = height, type = "cairo"),
+    png = function() grDevices::png(file, width = width, height = height),
+    bitmap = function() grDevices::bitmap(file, type = "png16m", width = width / 100,
+                                          height = height / 100, res = 100),
+    pdf = function() grDevices::pdf(pdf_file, width = width / 100, height = height / 100))
+  pdf_file <- sub("\\.png$", ".pdf", file)
+  usable <- c(cairo = isTRUE(capabilities("cairo")), png = isTRUE(capabilities("png")),
+              bitmap = nzchar(Sys.getenv("R_GSCMD", Sys.which("gs"))), pdf = TRUE)
+  forced <- Sys.getenv("VELBROOK_PLOT_DEVICE")
+  order <- if (nzchar(forced)) unique(c(forced, "pdf")) else names(usable)[usable]
+  for (device in intersect(order, names(openers))) {
+    opened <- tryCatch({
+      openers[[device]]()
+      TRUE
+    }, error = function(e) {
+      message("the ", device, " device is unavailable: ", conditionMessage(e))
+      FALSE
+    })
+    if (opened) {
+      return(if (device == "pdf") pdf_file else file)
+    }
+  }
+  stop("no graphics device could be opened")
+}
+
+cat("The bundled example: 15 concentrations\n")
+print(concentrations)
+
+cat("\nTwo-sided 95% interval\n")
+print(land_ci(concentrations))
+
+cat("Upper 95% limit\n")
+print(land_ci(concentrations, alternative = "less"))
+
+cat("Upper 95% limit from the published summaries (n = 15, 2.0767, 0.4272):",
+    format(land_ci_summary(15, 2.0767, 0.4272, alternative = "less")$conf.int[2],
+           digits = 4), "\n")
+
+cat("\nLand's H at p = 0.95 (rows s, columns n)\n")
+small <- land_h_table(n = c(3, 5, 10, 25, 100), s = c(0.25, 0.5, 1, 1.5, 2), p = 0.95)
+print(round(with(small, tapply(H, list(s = s, n = n), c)), 4))
+
+curves <- land_h_table(n = c(3, 5, 10, 25, 100), s = seq(0.1, 2.5, by = 0.1),
+                       p = c(0.05, 0.95))
+file <- open_plot_device(file.path(out_dir, "land_h.png"))
+plot(curves, main = "Land's H at p = 0.05 and 0.95")
+invisible(grDevices::dev.off())
+cat("\nWrote the plot of H against s to", normalizePath(file), "\n")
