@@ -1,0 +1,81 @@
+// libFuzzer target for the exported functions of the land namespace (clang,
+// -fsanitize=fuzzer; built and run by `make fuzz`, not by the default build). It checks the
+// same rule as the adversarial driver: every answer NaN, finite or a documented infinity.
+//
+// Input: one byte picks the function; then, per argument, one tag byte. An even tag picks
+// a value from the table of awkward values of that argument; an odd tag reads the next
+// eight bytes, either as raw bits (tag & 2: NaN payloads, subnormals, infinities) or as a
+// fraction placed in the argument's natural range. Missing bytes count as zero.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "land_calls.h"
+
+namespace {
+
+struct reader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::uint8_t byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+  std::uint64_t word() {
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = (w << 8) | byte();
+    return w;
+  }
+};
+
+double in_range(land_calls::role r, double u, double v) {
+  using land_calls::role;
+  switch (r) {
+    case role::n: return 3 * std::pow(10.0, 4 * u);
+    case role::nu: return 2 * std::pow(10.0, 4 * u);
+    case role::s: return std::pow(10.0, -6 + 9 * u);
+    case role::prob: return v < 0.5 ? u : std::pow(10.0, -16 * u);
+    case role::tilt: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 9 * u);
+    case role::ybar: return -50 + 100 * u;
+    case role::t: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u);
+  }
+  return 0;
+}
+
+double argument(land_calls::role r, reader& in) {
+  const std::uint8_t tag = in.byte();
+  if ((tag & 1) == 0) {
+    const auto table = land_calls::values(r);
+    return table[(tag >> 1) % table.size()];
+  }
+  const std::uint64_t w = in.word();
+  if (tag & 2) {
+    double x;
+    std::memcpy(&x, &w, sizeof x);
+    return x;
+  }
+  // 53 bits for the fraction, one for the sign-like choice.
+  return in_range(r, static_cast<double>(w >> 11) * 0x1p-53, (w & 1) ? 0.75 : 0.25);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  reader in{data, size};
+  constexpr std::size_t count = sizeof land_calls::functions / sizeof land_calls::functions[0];
+  const land_calls::function& f = land_calls::functions[in.byte() % count];
+  double a[4] = {0, 0, 0, 0};
+  for (int i = 0; i < f.arity; ++i) a[i] = argument(f.roles[i], in);
+  const land_calls::results r = f.call(a);
+  for (int m = 0; m < r.count; ++m) {
+    if (!land_calls::acceptable(f, a, r.value[m])) {
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g) member %d = %.17g\n", f.name, a[0],
+                   a[1], a[2], a[3], m, r.value[m]);
+      std::abort();
+    }
+  }
+  return 0;
+}
