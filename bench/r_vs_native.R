@@ -4,12 +4,13 @@
 # Usage: Rscript bench/r_vs_native.R <path to land_bench> [rounds]
 # The package must be installed where R finds it (make bench sets R_LIBS to build/Rlib).
 # Each round times the R loop, the user function land_h (when the package has it) and the
-# native row in turn, so that all three see the same machine load; medians are reported.
+# native row in turn, so that all three see the same machine load. The fastest round of
+# each is reported: on a shared machine the other rounds measure the neighbours as well.
 
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) < 1L) stop("usage: Rscript bench/r_vs_native.R <land_bench> [rounds]")
 bench <- args[[1L]]
-rounds <- if (length(args) > 1L) as.integer(args[[2L]]) else 3L
+rounds <- if (length(args) > 1L) as.integer(args[[2L]]) else 5L
 
 # The inputs of land_bench's r_path row, built by the same arithmetic: s from 0.1 to 4,
 # nu cycling through 2, 4, 9, 29, 99, the level alternating in blocks of five.
@@ -65,12 +66,12 @@ for (round in seq_len(rounds)) {
 show <- function(x) paste(sprintf("%.3f", x), collapse = ", ")
 same <- function(a) if (identical(a, native$value)) "identical" else "DIFFERENT"
 cat("1,000 values of Land's H: from R (one call each) against native land::H calls\n")
-cat(sprintf("  native land::H        %.3f s  (rounds: %s)\n", median(times$native), show(times$native)))
-cat(sprintf("  Velbrook:::lands_C    %.3f s  (rounds: %s)  ratio %.3f, sum %s\n", median(times$r),
-            show(times$r), median(times$r) / median(times$native), same(r$value)))
+cat(sprintf("  native land::H        %.3f s  (rounds: %s)\n", min(times$native), show(times$native)))
+cat(sprintf("  Velbrook:::lands_C    %.3f s  (rounds: %s)  ratio %.3f, sum %s\n", min(times$r),
+            show(times$r), min(times$r) / min(times$native), same(r$value)))
 if (!is.null(land_h)) {
   cat(sprintf("  land_h (vectorised)   %.3f s  (rounds: %s)  ratio %.3f, sum %s\n",
-              median(times$user), show(times$user), median(times$user) / median(times$native),
+              min(times$user), show(times$user), min(times$user) / min(times$native),
               same(user$value)))
 }
 cat(sprintf("  sum of the 1,000 values: %.17g\n", native$value))
