@@ -6,6 +6,9 @@
 //   adversarial_driver            the CI selection (a few seconds to a minute)
 //   adversarial_driver --search   every pair of awkward values for every function, also the
 //                                 slow ones, and more random tuples: finds the slowest inputs
+//   adversarial_driver --plausible  random valid tuples of the size met in practice
+//                                 (n 3 to 1000, s 0.01 to 5, levels 0.001 to 0.999): the
+//                                 slowest ordinary inputs
 //   --only NAME                   one function; --limit SECONDS per call (default 120)
 //
 // Tuples: every pair of values of two arguments, from the table of awkward values, with
@@ -111,6 +114,33 @@ double random_value(role r, std::mt19937_64& rng) {
   return 0;
 }
 
+// A value of the size met in practice: small samples, log standard deviations up to 5,
+// levels away from 0 and 1.
+double plausible_value(role r, std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  switch (r) {
+    case role::n: return 3 * std::pow(10.0, std::log10(1000.0 / 3) * u(rng));
+    case role::nu: return 2 * std::pow(10.0, std::log10(999.0 / 2) * u(rng));
+    case role::s: return std::pow(10.0, -2 + std::log10(500.0) * u(rng));
+    case role::prob: return 0.001 + 0.998 * u(rng);
+    case role::tilt: return -0.5 * std::sqrt(25 * u(rng) * u(rng) + 1e-4);
+    case role::ybar: return -10 + 20 * u(rng);
+    case role::t: return -10 + 20 * u(rng);
+  }
+  return 0;
+}
+
+std::vector<std::vector<double>> plausible_tuples(const function& f, std::uint64_t seed) {
+  std::vector<std::vector<double>> out;
+  std::mt19937_64 rng(seed);
+  for (int k = random_tuples(f.name, true); k > 0; --k) {
+    std::vector<double> a(f.arity);
+    for (int i = 0; i < f.arity; ++i) a[i] = plausible_value(f.roles[i], rng);
+    out.push_back(a);
+  }
+  return out;
+}
+
 std::vector<std::vector<double>> tuples_for(const function& f, bool search, std::uint64_t seed) {
   std::vector<std::vector<double>> out;
   std::vector<double> base(f.arity);
@@ -179,18 +209,20 @@ struct slow_call {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool search = false;
+  bool search = false, plausible = false;
   std::string only;
   unsigned limit = 120;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--search")) {
       search = true;
+    } else if (!std::strcmp(argv[i], "--plausible")) {
+      plausible = true;
     } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
       only = argv[++i];
     } else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) {
       limit = static_cast<unsigned>(std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: %s [--search] [--only NAME] [--limit SECONDS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--search | --plausible] [--only NAME] [--limit SECONDS]\n", argv[0]);
       return 64;
     }
   }
@@ -205,7 +237,7 @@ int main(int argc, char** argv) {
     ++seed;
     if (!only.empty() && only != f.name) continue;
     tested = true;
-    const auto tuples = tuples_for(f, search, seed);
+    const auto tuples = plausible ? plausible_tuples(f, seed) : tuples_for(f, search, seed);
     long n_nan = 0, n_finite = 0, n_inf = 0;
     std::vector<slow_call> slowest;
     double total = 0;
@@ -236,7 +268,7 @@ int main(int argc, char** argv) {
     std::printf("%-32s %7zu %7ld %7ld %7ld %9.4f  %s\n", f.name, tuples.size(), n_nan, n_finite,
                 n_inf, slowest.empty() ? 0.0 : slowest[0].seconds,
                 slowest.empty() ? "" : slowest[0].call.c_str());
-    if (search) {
+    if (search || plausible) {
       for (std::size_t k = 1; k < slowest.size(); ++k) {
         std::printf("%-32s %7s %7s %7s %7s %9.4f  %s\n", "", "", "", "", "", slowest[k].seconds,
                     slowest[k].call.c_str());
