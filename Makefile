@@ -66,10 +66,9 @@ valgrind: install
 
 # FUZZ_FLAGS="-fork=4 -ignore_crashes=1" keeps fuzzing past the first finding.
 FUZZ_SECONDS ?= 600
-# clang has no __builtin_sincos, which the library calls; glibc's sincos is the same function.
 fuzz: setup
 	mkdir -p $(BUILD)/fuzz/corpus
 	clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	  -D__builtin_sincos=sincos -Isrc -Itests/adversarial tests/fuzz/land_fuzz.cpp $(filter-out src/r_entry.cpp,$(wildcard src/*.cpp)) \
+	  -Isrc -Itests/adversarial tests/fuzz/land_fuzz.cpp $(filter-out src/r_entry.cpp,$(wildcard src/*.cpp)) \
 	  -o $(BUILD)/fuzz/land_fuzz
 	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=$(BUILD)/fuzz/ $(FUZZ_FLAGS) $(BUILD)/fuzz/corpus

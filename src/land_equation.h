@@ -7,6 +7,7 @@
 #define VELBROOK_LAND_EQUATION_H
 
 #include <cmath>
+#include <limits>
 
 #include "root.h"
 
@@ -14,6 +15,15 @@ namespace land {
 
 // Absolute tolerance of the root search of Land's equation.
 constexpr double land_abs_tol = 5e-15;
+
+// The sample arguments of every form of Land's equation: a finite n of at least 3, and an
+// s > 0 small enough that the walk step and A = s^2 (n - 1)/n are finite. An infinite n
+// leaves no finite degrees of freedom, and where the step or A overflows no root can be
+// bracketed.
+inline bool valid_sample(double n, double s) {
+  return n >= 3 && n < INFINITY && s > 0 && bracket_step(s) < INFINITY &&
+         (s * (n - 1)) * s / n < INFINITY;
+}
 
 // The walk from 0 that brackets a root of g, then Brent's method on that bracket. A walk
 // that finds no sign change leaves ends of one sign, and the root is NaN.
@@ -37,9 +47,11 @@ double land_root(double n, double s, Limit&& limit) {
   return solve_bracketed(g, bracket_step(s), land_abs_tol);
 }
 
-// H from the root: (-x* - s^2/2) sqrt(nu) / s.
+// H from the root: (-x* - s^2/2) sqrt(nu) / s. Dividing by a subnormal s can overflow
+// although H itself is finite; such an H is not representable and is NaN.
 inline double h_from_root(double root, double s, double root_nu) {
-  return (-root - 0.5 * s * s) * root_nu / s;
+  const double h = (-root - 0.5 * s * s) * root_nu / s;
+  return std::fabs(h) < INFINITY ? h : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace land

@@ -18,7 +18,7 @@ constexpr double sqrt_2 = 1.4142135623730951;
 }  // namespace
 
 double H(double n, double s, double p) {
-  if (!(n >= 3 && s > 0 && p > 0 && p < 1)) return nan;
+  if (!(valid_sample(n, s) && p > 0 && p < 1)) return nan;
   const double root =
       land_root(n, s, [p](double nu, double b) { return tilted_t_quantile(nu, b, p); });
   return h_from_root(root, s, std::sqrt(n - 1));
@@ -26,7 +26,7 @@ double H(double n, double s, double p) {
 
 interval H_two_sided_equal_tailed(double n, double s, double conf) {
   interval result{nan, nan};
-  if (!(n >= 3 && s > 0 && conf > 0 && conf < 1)) return result;
+  if (!(valid_sample(n, s) && conf > 0 && conf < 1)) return result;
   const double c = (1 - conf) * 0.5;
   result.lower = H(n, s, 1 - c);
   result.upper = H(n, s, c);
@@ -40,7 +40,7 @@ interval H_two_sided_equal_tailed(double n, double s, double conf) {
 //   r u_p = ln(p e^(-1.5 r) + (1 - p) e^(1.5 r)) / (-1.5),
 // the logarithm taken as a log-sum-exp so that it cannot overflow.
 double H_nu2_exact(double s, double p) {
-  if (!(s > 0 && p > 0 && p < 1)) return nan;
+  if (!(valid_sample(3, s) && p > 0 && p < 1)) return nan;  // n = 3 is fixed
   const double a = ((s + s) * s) / 3;
   const double log_p = std::log(p), log_q = std::log1p(-p);
   const auto g = [a, log_p, log_q](double x) {

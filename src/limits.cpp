@@ -12,7 +12,7 @@ namespace land {
 // The limit is ybar - x*, taken from the root itself rather than rebuilt from H: the two
 // agree in exact arithmetic, and the root does not depend on ybar.
 double land_limit(double n, double ybar, double s, double p) {
-  if (!(n >= 3 && s > 0 && p > 0 && p < 1)) return std::numeric_limits<double>::quiet_NaN();
+  if (!(valid_sample(n, s) && p > 0 && p < 1)) return std::numeric_limits<double>::quiet_NaN();
   return ybar - land_root(n, s, [p](double nu, double b) { return tilted_t_quantile(nu, b, p); });
 }
 

@@ -88,16 +88,17 @@ double tilted_t_quantile(double nu, double b, double target) {
   return std::tan(dist.quantile_angle(target)) * std::sqrt(nu);
 }
 
-// A non-finite tilt gives NaN at once: the record built from it is meaningless, and its
-// NaN masses would send every quantile search through its full iteration cap.
+// Infinite degrees of freedom or a non-finite tilt give NaN at once: the record built from
+// them is meaningless, and its NaN masses would send every quantile search through its full
+// iteration cap.
 double t_land(double nu, double b, double p) {
-  if (!(nu >= 2 && p > 0 && p < 1) || !std::isfinite(b)) return nan;
+  if (!(nu >= 2 && nu < INFINITY && p > 0 && p < 1) || !std::isfinite(b)) return nan;
   return tilted_t_quantile(nu, b, p);
 }
 
 interval t_equal_tailed(double nu, double b, double alpha) {
   interval result{nan, nan};
-  if (!(nu >= 2)) return result;
+  if (!(nu >= 2 && nu < INFINITY)) return result;
   const double h = 0.5 * alpha;
   if (!(h > 0 && h < 1) || !std::isfinite(b)) return result;
   result.lower = tilted_t_quantile(nu, b, h);

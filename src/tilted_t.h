@@ -25,8 +25,10 @@ constexpr double exp_underflow = -745;
 // The split angle's sine is kept this far inside (-1, 1).
 constexpr double mode_sine_limit = 0.999999999999999;
 
+// Sine and cosine of one angle in one call where the compiler offers it (GCC; clang has no
+// such builtin and is left to combine the two calls itself).
 inline void sin_cos(double theta, double* s, double* c) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
   __builtin_sincos(theta, s, c);
 #else
   *s = std::sin(theta);

@@ -36,8 +36,9 @@ double split_at_mode(const t_land_distribution& dist, Integral integral, double 
 interval t_land_two_sided(double nu, double b, double alpha) {
   interval result{std::numeric_limits<double>::quiet_NaN(),
                   std::numeric_limits<double>::quiet_NaN()};
-  // A non-finite tilt gives NaN at once, as for the one-sided quantiles.
-  if (!(nu >= 2 && alpha > 0 && alpha < 1) || !std::isfinite(b)) return result;
+  // Infinite degrees of freedom or a non-finite tilt give NaN at once, as for the
+  // one-sided quantiles.
+  if (!(nu >= 2 && nu < INFINITY && alpha > 0 && alpha < 1) || !std::isfinite(b)) return result;
 
   if (b == 0) {  // symmetric: the Student's t interval
     const double t = students_t_quantile(nu, 1 - alpha * 0.5);

@@ -11,7 +11,7 @@ namespace land {
 interval H_two_sided_umpu(double n, double s, double conf) {
   interval result{std::numeric_limits<double>::quiet_NaN(),
                   std::numeric_limits<double>::quiet_NaN()};
-  if (!(n >= 3 && s > 0 && conf > 0 && conf < 1)) return result;
+  if (!(valid_sample(n, s) && conf > 0 && conf < 1)) return result;
   const double alpha = 1 - conf;
   const double root_nu = std::sqrt(n - 1);
   // A larger acceptance limit gives a larger root and so a smaller H: the lower H comes

@@ -101,7 +101,8 @@ TEST(HNu2Exact, NaNOutsideTheDomain) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::pair<double, double> cases[] = {
       {0, 0.5},  {-1, 0.5}, {-inf, 0.5}, {nan, 0.5}, {1, 0},   {1, 1},
-      {1, -0.5}, {1, 2},    {1, nan},    {nan, nan}, {0, nan}, {-0.0, 0.5}};
+      {1, -0.5}, {1, 2},    {1, nan},    {nan, nan}, {0, nan}, {-0.0, 0.5},
+      {inf, 0.5}, {1.4e154, 0.5}};  // the walk step overflows
   for (const auto& c : cases)
     EXPECT_TRUE(std::isnan(land::H_nu2_exact(c.first, c.second))) << c.first << " " << c.second;
 }

@@ -172,6 +172,8 @@ TEST(LandH, DomainBoundaries) {
       {std::nextafter(3.0, 0.0), 1, 0.5}, {2, 1, 0.5}, {-INFINITY, 1, 0.5},
       {3, 0, 0.5},   {3, -1, 0.5},  {3, 1, 0},   {3, 1, 1},    {3, 1, -0.5},
       {3, 1, 1.5},   {nan, 1, 0.5}, {3, nan, 0.5}, {3, 1, nan},
+      // No finite degrees of freedom, or an s whose walk step or A overflows.
+      {INFINITY, 1, 0.5}, {15, INFINITY, 0.5}, {15, 1.4e154, 0.5}, {1e300, 1e5, 0.5},
   };
   for (const row& r : outside) {
     land::reset_eval_count();
@@ -180,6 +182,16 @@ TEST(LandH, DomainBoundaries) {
     const land::interval pair = land::H_two_sided_equal_tailed(r.n, r.s, r.p);
     EXPECT_TRUE(std::isnan(pair.lower) && std::isnan(pair.upper)) << r.n << " " << r.s << " " << r.p;
   }
+}
+
+// At a subnormal s the root is a rounding residue of order 1e-16, and dividing it by s
+// overflows: such an H is NaN, never an infinity.
+TEST(LandH, OverflowingHIsNaN) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double p = 0.029520441153977228;
+  EXPECT_TRUE(std::isnan(land::H_nu2_exact(tiny, p)));
+  const land::interval umpu = land::H_two_sided_umpu(3, tiny, 1 - 2 * p);
+  EXPECT_FALSE(std::isinf(umpu.lower) || std::isinf(umpu.upper));
 }
 
 TEST(LandH, RootOutOfReachCostsTwoHundredThreeEvaluations) {

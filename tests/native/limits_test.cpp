@@ -132,7 +132,7 @@ TEST(LognormalLimits, DomainBoundaries) {
       {std::nextafter(3.0, 0.0), 0, 1, 0.9}, {2, 0, 1, 0.9},
       {3, 0, 0, 0.9},   {3, 0, -0.5, 0.9},   {3, 0, 1, 0},    {3, 0, 1, 1},
       {3, 0, 1, -0.1},  {3, 0, 1, 1.1},      {nan, 0, 1, 0.9}, {3, 0, nan, 0.9},
-      {3, 0, 1, nan},
+      {3, 0, 1, nan},   {INFINITY, 0, 1, 0.9}, {3, 0, INFINITY, 0.9}, {3, 0, 1.4e154, 0.9},
   };
   for (const row& r : outside) {
     land::reset_eval_count();

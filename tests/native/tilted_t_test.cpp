@@ -411,7 +411,8 @@ TEST(TiltedTDomain, QuantileOutsideTheDomainIsNaNWithoutWork) {
   const double below_two = std::nextafter(2.0, 0.0);
   for (const args& a : {args{below_two, 0, 0.5}, args{1, 0.5, 0.5}, args{-inf, 0, 0.5},
                         args{nan, 0, 0.5}, args{5, 0, 0}, args{5, 0, 1}, args{5, 1, -0.25},
-                        args{5, 1, 1.5}, args{5, 1, nan}, args{5, 1, inf}}) {
+                        args{5, 1, 1.5}, args{5, 1, nan}, args{5, 1, inf},
+                        args{inf, 0, 0.95}, args{inf, -0.5, 0.05}}) {
     double t = 0;
     EXPECT_EQ(evaluations_of([&] { t = land::t_land(a.nu, a.b, a.p); }), 0)
         << "nu=" << a.nu << " p=" << a.p;
@@ -426,7 +427,7 @@ TEST(TiltedTDomain, EqualTailedLevels) {
   struct args {
     double nu, alpha;
   };
-  for (const args& a : {args{std::nextafter(2.0, 0.0), 0.1}, args{nan, 0.1}, args{5, 2},
+  for (const args& a : {args{std::nextafter(2.0, 0.0), 0.1}, args{nan, 0.1}, args{inf, 0.1}, args{5, 2},
                         args{5, 2.5}, args{5, inf}, args{5, 0}, args{5, -0.0}, args{5, -0.1},
                         args{5, -inf}, args{5, nan}}) {
     land::interval r{0, 0};

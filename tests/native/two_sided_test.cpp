@@ -178,7 +178,9 @@ TEST(TwoSidedRegion, OutsideTheDomainIsNaN) {
                                          {5, 0.3, 1.5},
                                          {5, 0.3, nan},
                                          {5, 0.0, 0.0},
-                                         {5, 0.0, nan}}) {
+                                         {5, 0.0, nan},
+                                         {INFINITY, 0.3, 0.05},
+                                         {INFINITY, 0.0, 0.05}}) {
     const land::interval r = land::t_land_two_sided(a.nu, a.b, a.alpha);
     EXPECT_TRUE(std::isnan(r.lower) && std::isnan(r.upper)) << "nu=" << a.nu << " b=" << a.b << " alpha=" << a.alpha;
   }

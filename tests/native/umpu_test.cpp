@@ -171,7 +171,9 @@ TEST(UmpuH, OutsideTheDomainIsNaNWithoutEvaluations) {
                                          {5, 1, 1},
                                          {5, 1, -0.5},
                                          {5, 1, 1.5},
-                                         {5, 1, nan}}) {
+                                         {5, 1, nan},
+                                         {INFINITY, 1, 0.95},
+                                         {15, 1.4e154, 0.95}}) {
     land::reset_eval_count();
     const land::interval h = land::H_two_sided_umpu(a.n, a.s, a.conf);
     const land::interval ci = land::lognormal_interval_umpu(a.n, 0.0, a.s, a.conf);
