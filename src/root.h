@@ -19,15 +19,17 @@ constexpr int brent_max_iter = 200;
 
 // Brent's method (inverse quadratic interpolation, secant, bisection) for a root of f
 // between a and b, given in either order. f is called at a, at b, then once per
-// iteration: at most 202 calls. Ends of the same strict sign give NaN; a search that has
-// not met the tolerance after 200 iterations returns its latest point.
+// iteration: at most 202 calls. Ends of the same strict sign give NaN, and so does a NaN at
+// an end that is not beside an exact zero: such a bracket holds no known sign change, and
+// searching it would return a point next to the NaN as if it were a root. A search that
+// has not met the tolerance after 200 iterations returns its latest point.
 template <class F>
 double brent_root(F&& f, double a, double b, double abs_tol) {
   double fa = f(a);
   double fb = f(b);
   if (fa == 0) return a;
   if (fb == 0) return b;
-  if (fa * fb > 0) return std::numeric_limits<double>::quiet_NaN();
+  if (!(fa * fb <= 0)) return std::numeric_limits<double>::quiet_NaN();
   if (std::fabs(fa) < std::fabs(fb)) {
     std::swap(a, b);
     std::swap(fa, fb);

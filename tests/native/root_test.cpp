@@ -112,6 +112,20 @@ TEST(BrentRoot, EqualEndsWithoutZeroGiveNaN) {
   EXPECT_EQ(f.points, (std::vector<double>{3, 3}));
 }
 
+// A NaN at an end leaves no known sign change: NaN after the two end evaluations, unless
+// the other end is an exact zero. This is what a walk stopped by a NaN of Land's equation
+// hands over, and the degenerate bracket (0, 0) when g(0) itself is NaN.
+TEST(BrentRoot, NaNAtAnEndGivesNaN) {
+  const auto nan_at_zero = [](double x) { return x == 0 ? nan : x - 0.5; };
+  for (const auto& ends : {std::pair<double, double>{0, 1}, {1, 0}, {0, 0}}) {
+    auto f = record(nan_at_zero);
+    EXPECT_TRUE(std::isnan(land::brent_root(f, ends.first, ends.second, 5e-15)));
+    EXPECT_EQ(f.points, (std::vector<double>{ends.first, ends.second}));
+  }
+  auto f = record(nan_at_zero);
+  EXPECT_EQ(land::brent_root(f, 0, 0.5, 5e-15), 0.5);
+}
+
 // f(x) = x - 1e-16 on [0, 1]: the end 0 has the smaller residual and becomes the estimate;
 // the secant step of 1e-16 is shorter than tol1 = 5e-15 and is replaced by exactly tol1
 // toward the other end; the bracket [0, 5e-15] then meets the tolerance and 0 comes back.
