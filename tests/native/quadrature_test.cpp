@@ -10,28 +10,13 @@
 
 #include "land.h"
 #include "quadrature.h"
+#include "recorder.h"
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 
-// Records every point an integrand is called with, and counts it on the library's counter.
-template <class F>
-struct recorder {
-  F f;
-  std::vector<double> points;
-  double operator()(double x) {
-    points.push_back(x);
-    ++land::eval_counter;
-    return f(x);
-  }
-};
-
-template <class F>
-recorder<F> record(F f) {
-  return recorder<F>{f, {}};
-}
 
 double rel_err(double got, long double exact) {
   return static_cast<double>(std::fabs((static_cast<long double>(got) - exact) / exact));
@@ -65,7 +50,7 @@ TEST(GaussKronrod15, ExactnessDegreesOfBothRules) {
 // Exactly 15 calls: the centre, then each pair from the outermost node inward, left first.
 TEST(GaussKronrod15, CallOrderAndCount) {
   land::reset_eval_count();
-  auto f = record([](double x) { return x; });
+  auto f = record_counted([](double x) { return x; });
   land::gauss_kronrod_15(f, 1, 5);
   EXPECT_EQ(land::eval_count(), 15);
   ASSERT_EQ(f.points.size(), 15u);
@@ -91,7 +76,7 @@ TEST(IntegrateAdaptive, EmptyReversedOrNaNRangeCallsNothing) {
   for (const auto& r : ranges) {
     SCOPED_TRACE(testing::Message() << r[0] << " " << r[1]);
     land::reset_eval_count();
-    auto f = record([](double) { return 1.0; });
+    auto f = record_counted([](double) { return 1.0; });
     EXPECT_EQ(land::integrate_adaptive(f, r[0], r[1]), 0);
     EXPECT_TRUE(f.points.empty());
     EXPECT_EQ(land::eval_count(), 0);
@@ -175,7 +160,7 @@ TEST(IntegrateAdaptive, CostWhenTheToleranceIsNeverMet) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     land::reset_eval_count();
-    auto f = record(r.f);
+    auto f = record_counted(r.f);
     land::integrate_adaptive(f, r.a, r.b);
     EXPECT_EQ(land::eval_count(), r.evaluations);
     EXPECT_EQ(static_cast<std::int64_t>(f.points.size()), r.evaluations);
@@ -208,7 +193,7 @@ TEST(IntegrateAdaptive, TiesSplitTheEarliestSegment) {
   ASSERT_GT(err(0, 0.5), err(-1, -0.5));
   ASSERT_GT(err(0, 0.5), err(0.5, 1));
 
-  auto f = record(runge);
+  auto f = record_counted(runge);
   land::integrate_adaptive(f, -1, 1);
   const double centres[] = {0, -0.5, 0.5, -0.75, -0.25, 0.25, 0.75, 0.125, 0.375};
   ASSERT_GE(f.points.size(), 15 * std::size(centres));
@@ -221,7 +206,7 @@ TEST(EvalCount, ResetAndRead) {
   EXPECT_EQ(land::eval_count(), 0);
   land::eval_counter = std::int64_t{1} << 40;  // a 64-bit counter
   EXPECT_EQ(land::eval_count(), std::int64_t{1} << 40);
-  auto f = record([](double x) { return x; });
+  auto f = record_counted([](double x) { return x; });
   land::integrate_adaptive(f, 0, 1);  // a line: one application
   EXPECT_EQ(land::eval_count(), (std::int64_t{1} << 40) + 15);
   land::reset_eval_count();

@@ -9,26 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "root.h"
+#include "recorder.h"
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Wraps a function of one double and records the arguments it is called with.
-template <class F>
-struct recorder {
-  F f;
-  std::vector<double> points;
-  double operator()(double x) {
-    points.push_back(x);
-    return f(x);
-  }
-};
-
-template <class F>
-recorder<F> record(F f) {
-  return recorder<F>{f, {}};
-}
 
 // The stopping tolerance of one iteration at the point b.
 double tol1(double b, double abs_tol) { return 4.44e-16 * std::fabs(b) + abs_tol; }
