@@ -4,13 +4,13 @@ RLIB     := $(BUILD)/Rlib
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 
-.PHONY: setup native native-test install r-test test demo bench check clean
+.PHONY: setup native native-test package-test install r-test test demo bench check clean
 
 setup:
 	@bash tools/setup.sh
 
 native: setup
-	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON
 	cmake --build $(BUILD)/native -j $(JOBS)
 
 native-test: native
@@ -24,7 +24,12 @@ install: setup
 r-test: install
 	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
-test: native-test sanitize-test r-test
+# The library as C++ users get it: installed and found with find_package, or added with
+# add_subdirectory, by the small project in tests/cmake/consumer.
+package-test: setup
+	bash tests/cmake/package_test.sh $(JOBS)
+
+test: native-test sanitize-test package-test r-test
 
 demo: install
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
@@ -32,7 +37,7 @@ demo: install
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
 # umpu_bench (when present) runs, then the R call path is timed against native calls.
 bench: install
-	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_BENCH=ON
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
@@ -55,7 +60,7 @@ clean:
 .PHONY: sanitize sanitize-test valgrind fuzz
 
 sanitize: setup
-	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_SANITIZE=ON
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_SANITIZE=ON
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 
 sanitize-test: sanitize
