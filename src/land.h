@@ -29,6 +29,11 @@ void reset_eval_count();
 double t_land(double nu, double b, double p);                 // p-quantile
 interval t_equal_tailed(double nu, double b, double alpha);   // alpha/2 and 1 - alpha/2 quantiles
 interval t_land_two_sided(double nu, double b, double alpha); // unbiased two-sided region
+// Its distribution function P(T <= t) and upper tail P(T > t), the latter accumulated from
+// the upper end so that a small tail keeps its relative accuracy; t = +-inf is allowed.
+// NaN unless 2 <= nu < inf, b is finite and t is not NaN.
+double t_land_cdf(double nu, double b, double t);
+double t_land_ccdf(double nu, double b, double t);
 
 // Land's H for a sample of n >= 3 whose logarithms have standard deviation s:
 // ybar + s^2/2 + s*H(n, s, p)/sqrt(n - 1) is the lower limit at level p for the log mean.
@@ -44,6 +49,20 @@ double lognormal_lcl(double n, double ybar, double s, double conf);
 double lognormal_ucl(double n, double ybar, double s, double conf);
 interval lognormal_interval_equal_tailed(double n, double ybar, double s, double conf);
 interval lognormal_interval_umpu(double n, double ybar, double s, double conf);
+
+// p-values of Land's exact test that the lognormal mean equals mu (0 < mu < inf, finite
+// ybar), the tests that the limits above invert. With x0 = ybar - log(mu),
+// r0 = sqrt(x0^2 + s^2 (n - 1)/n) and t0 = sqrt(n) x0 / s, and F the distribution function
+// of the tilted t with nu = n - 1 and tilt -r0/2:
+//   less     (alternative: mean < mu)  F(t0): the level p at which land_limit(n, ybar, s, p)
+//            = log(mu), so the upper limit at confidence 1 - p equals mu;
+//   greater  (alternative: mean > mu)  1 - F(t0), taken from the upper tail: the lower limit
+//            at confidence 1 - p equals mu;
+//   two_sided                          twice the smaller of the two, at most 1.
+// No root search: one distribution record and one or two integrals. NaN outside the domain.
+double lognormal_pvalue_less(double n, double ybar, double s, double mu);
+double lognormal_pvalue_greater(double n, double ybar, double s, double mu);
+double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu);
 
 }  // namespace land
 

@@ -1,0 +1,99 @@
+// Land's exact test for a lognormal mean: the distribution function of the tilted t
+// distribution, and the p-values of the test that the one-sided limits invert.
+//
+// Land's limit at level p is ybar - x*, x* the root of g(x) = x - r u_p(-r/2), where
+// r = sqrt(x^2 + A), A = s^2 (n - 1)/n, and u_p is the p-quantile of u = t/sqrt(t^2 + nu)
+// = sin(theta) under the tilted t distribution with nu = n - 1 and tilt -r/2. So g(x) > 0
+// exactly when F_x(x/r) > p, F_x being the distribution function of u at the tilt that x
+// gives. For a hypothesised mean mu put x0 = ybar - log mu, r0 = sqrt(x0^2 + A) and
+// u0 = x0/r0: the limit at level p lies at or below log mu exactly when F(u0) >= p, with F at
+// tilt -r0/2. The level at which the limit passes through log mu is therefore F(u0), and
+//   p-value for "less"    (the upper limit at 1 - alpha below mu)  = F(u0),
+//   p-value for "greater" (the lower limit at 1 - alpha above mu)  = 1 - F(u0),
+// one value of the distribution function and no root search. On the angular scale u0 is
+// sin(theta0) with tan(theta0) = x0/sqrt(A), which keeps theta0 exact when |u0| is near 1.
+#include <cmath>
+#include <limits>
+
+#include "land.h"
+#include "land_equation.h"
+#include "tilted_t.h"
+
+namespace land {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// P(angle > theta), accumulated from the upper reference point, so that a small upper tail
+// keeps its relative accuracy instead of being left over from 1 - cdf(theta).
+double upper_tail(const t_land_distribution& dist, double theta) {
+  if (theta >= dist.upper_cutoff) return 0;
+  if (dist.lower_cutoff >= theta) return 1;
+  if (theta >= dist.mode) return dist.mass(theta, dist.upper_cutoff) / dist.total_mass;
+  return ((dist.total_mass - dist.left_mass) + dist.mass(theta, dist.mode)) / dist.total_mass;
+}
+
+bool valid_tilted(double nu, double b) { return nu >= 2 && nu < INFINITY && std::isfinite(b); }
+
+// The angle of t on the record's scale, t = sqrt(nu) tan(theta); +-inf maps to +-pi/2.
+double angle_of(double nu, double t) { return std::atan(t / std::sqrt(nu)); }
+
+// The tilt and the angle of the test statistic for the hypothesised mean mu, or false when
+// the arguments are outside the domain or r0 overflows.
+struct test_point {
+  double nu, tilt, theta;
+};
+
+bool make_test_point(double n, double ybar, double s, double mu, test_point* point) {
+  if (!(valid_sample(n, s) && std::isfinite(ybar) && mu > 0 && mu < INFINITY)) return false;
+  const double nu = n - 1;
+  const double a = (s * nu) * s / n;  // as in Land's equation, so r0 is its r at x0
+  const double x0 = ybar - std::log(mu);
+  const double r0 = std::sqrt(x0 * x0 + a);
+  if (!(r0 < INFINITY)) return false;
+  *point = {nu, -0.5 * r0, std::atan2(x0, std::sqrt(a))};
+  return true;
+}
+
+}  // namespace
+
+double t_land_cdf(double nu, double b, double t) {
+  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const t_land_distribution dist(nu, b);
+  return dist.cdf(angle_of(nu, t));
+}
+
+double t_land_ccdf(double nu, double b, double t) {
+  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const t_land_distribution dist(nu, b);
+  return upper_tail(dist, angle_of(nu, t));
+}
+
+double lognormal_pvalue_less(double n, double ybar, double s, double mu) {
+  test_point point;
+  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
+  const t_land_distribution dist(point.nu, point.tilt);
+  return dist.cdf(point.theta);
+}
+
+double lognormal_pvalue_greater(double n, double ybar, double s, double mu) {
+  test_point point;
+  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
+  const t_land_distribution dist(point.nu, point.tilt);
+  return upper_tail(dist, point.theta);
+}
+
+// Twice the smaller tail, each taken from its own end so that both keep their relative
+// accuracy; capped at 1, which the two tails reach together at the median.
+double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
+  test_point point;
+  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
+  const t_land_distribution dist(point.nu, point.tilt);
+  const double lower = dist.cdf(point.theta);
+  const double tail = lower <= 0.5 ? lower : upper_tail(dist, point.theta);
+  const double p = 2 * tail;
+  return p < 1 ? p : 1;
+}
+
+}  // namespace land
