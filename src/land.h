@@ -63,6 +63,11 @@ interval lognormal_interval_umpu(double n, double ybar, double s, double conf);
 double lognormal_pvalue_less(double n, double ybar, double s, double mu);
 double lognormal_pvalue_greater(double n, double ybar, double s, double mu);
 double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu);
+// The two-sided p-value of the UMPU test: the level alpha at which t0 is an end of the
+// unbiased acceptance region (t_land_two_sided) at tilt -r0/2, so that mu is an end of
+// lognormal_interval_umpu at confidence 1 - alpha. One record and a root search for the
+// region's other end; 0 when t0 lies beyond the distribution's range.
+double lognormal_pvalue_umpu(double n, double ybar, double s, double mu);
 
 }  // namespace land
 

@@ -17,6 +17,8 @@
 
 #include "land.h"
 #include "land_equation.h"
+#include "quadrature.h"
+#include "root.h"
 #include "tilted_t.h"
 
 namespace land {
@@ -56,6 +58,27 @@ bool make_test_point(double n, double ybar, double s, double mu, test_point* poi
   return true;
 }
 
+// The integral of (sin(theta) - mean) f(theta) from a to b, split at the mode when it lies
+// between them so that each piece starts at the reference level. The callers integrate a
+// tail that lies wholly on one side of asin(mean), where the integrand keeps one sign.
+double centred_sine_mass(const t_land_distribution& dist, double mean, double a, double b) {
+  const auto piece = [&dist, mean](double lo, double hi) {
+    return integrate_adaptive(
+        [&dist, mean](double theta) {
+          double sine;
+          const double f = dist.density(theta, &sine);
+          return (sine - mean) * f;
+        },
+        lo, hi);
+  };
+  if (a < dist.mode && dist.mode < b) return piece(a, dist.mode) + piece(dist.mode, b);
+  return piece(a, b);
+}
+
+// Absolute tolerance of the search for the far end of the acceptance region, as for the
+// quantile angles.
+constexpr double far_end_abs_tol = 5e-16;
+
 }  // namespace
 
 double t_land_cdf(double nu, double b, double t) {
@@ -93,6 +116,42 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
   const double lower = dist.cdf(point.theta);
   const double tail = lower <= 0.5 ? lower : upper_tail(dist, point.theta);
   const double p = 2 * tail;
+  return p < 1 ? p : 1;
+}
+
+// The unbiased two-sided region [theta1, theta2] of level alpha solves
+//   integral of f over it = (1 - alpha) M   and   integral of sin(.) f over it = (1 - alpha) S,
+// so the integral of (sin - m) f over it is 0, m = S/M being the mean of sin(theta). As
+// alpha grows the region shrinks towards asin(m). The p-value is the alpha at which theta0
+// is an end: above asin(m) it is theta2, and the lower end theta1 is where the two tails
+// outside the region balance, integral of (sin - m) f over [lower_cutoff, theta1] plus that
+// over [theta0, upper_cutoff] = 0 (the whole integral being 0). Then alpha is the mass of the
+// two tails. Written with the tails, every integral keeps its relative accuracy when alpha is
+// small; below asin(m) the same holds mirrored.
+double lognormal_pvalue_umpu(double n, double ybar, double s, double mu) {
+  test_point point;
+  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
+  t_land_distribution dist(point.nu, point.tilt);
+  const double theta0 = point.theta;
+  if (!(dist.lower_cutoff < theta0 && theta0 < dist.upper_cutoff)) return 0;
+  const double mean = dist.sine_weighted_mass() / dist.total_mass;
+  const double centre = std::asin(mean);
+  double p;
+  if (theta0 >= centre) {
+    const double upper = centred_sine_mass(dist, mean, theta0, dist.upper_cutoff);
+    const double theta1 = brent_root(
+        [&](double t) { return centred_sine_mass(dist, mean, dist.lower_cutoff, t) + upper; },
+        dist.lower_cutoff, centre, far_end_abs_tol);
+    // No sign change (NaN) means theta0 lies so close to asin(m) that the tails balance
+    // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
+    p = dist.cdf(std::isnan(theta1) ? centre : theta1) + upper_tail(dist, theta0);
+  } else {
+    const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, theta0);
+    const double theta2 = brent_root(
+        [&](double t) { return lower + centred_sine_mass(dist, mean, t, dist.upper_cutoff); },
+        centre, dist.upper_cutoff, far_end_abs_tol);
+    p = dist.cdf(theta0) + upper_tail(dist, std::isnan(theta2) ? centre : theta2);
+  }
   return p < 1 ? p : 1;
 }
 

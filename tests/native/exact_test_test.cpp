@@ -200,6 +200,66 @@ TEST(ExactTestPValue, SamplesOfThreeInClosedForm) {
   }
 }
 
+// The UMPU p-value: mu is an end of the UMPU interval at confidence 1 - p, and t0 is an end
+// of the unbiased acceptance region at level p for the tilt that mu gives.
+TEST(ExactTestPValue, UmpuIntervalEndsAtMu) {
+  for (const sample& x : samples) {
+    for (double factor : mu_factors) {
+      const double mu = factor * std::exp(x.ybar + 0.5 * x.s * x.s);
+      const double p = land::lognormal_pvalue_umpu(x.n, x.ybar, x.s, mu);
+      ASSERT_GT(p, 1e-9);
+      ASSERT_LE(p, 1);
+      const land::interval ci = land::lognormal_interval_umpu(x.n, x.ybar, x.s, 1 - p);
+      const double gap = std::fmin(std::fabs(std::log(ci.lower / mu)),
+                                   std::fabs(std::log(ci.upper / mu)));
+      EXPECT_LT(gap, 1e-12) << "n=" << x.n << " s=" << x.s << " factor=" << factor;
+
+      const double x0 = x.ybar - std::log(mu);
+      const double r0 = std::sqrt(x0 * x0 + x.s * x.s * (x.n - 1) / x.n);
+      const double t0 = std::sqrt(x.n) * x0 / x.s;
+      const land::interval region = land::t_land_two_sided(x.n - 1, -0.5 * r0, p);
+      const double end = std::fabs(region.lower - t0) < std::fabs(region.upper - t0)
+                             ? region.lower : region.upper;
+      EXPECT_NEAR(end, t0, 1e-10 * std::fmax(1.0, std::fabs(t0)))
+          << "n=" << x.n << " s=" << x.s << " factor=" << factor;
+    }
+  }
+}
+
+// For n = 3, u = sin(theta) has density proportional to e^(q u) on (-1, 1), q = -1.5 r0, whose
+// integrals are E(u) = e^(qu)/q and G(u) = e^(qu)(u/q - 1/q^2) for u e^(qu). The unbiased
+// region with one end at u0 has its other end u1 where the two tails' integrals of (u - m)
+// e^(qu) balance, m = S/M the mean of u; the p-value is the two tails' mass.
+TEST(ExactTestPValue, UmpuSamplesOfThreeInClosedForm) {
+  const double ybar = 0.5, s = 0.8;
+  for (double log_mu : {-4.0, -0.5, 0.6, 0.9, 2.5, 6.0}) {
+    const long double x0 = ybar - log_mu;
+    const long double r0 = std::sqrt(x0 * x0 + 2.0L * s * s / 3);
+    const long double q = -1.5L * r0, u0 = x0 / r0;
+    const auto E = [q](long double u) { return std::exp(q * u) / q; };
+    const auto G = [q](long double u) { return std::exp(q * u) * (u / q - 1 / (q * q)); };
+    const long double mass = E(1) - E(-1), mean = (G(1) - G(-1)) / mass;
+    // Tail integrals of (u - m) e^(qu) below a and above b.
+    const auto below = [&](long double a) { return (G(a) - G(-1)) - mean * (E(a) - E(-1)); };
+    const auto above = [&](long double b) { return (G(1) - G(b)) - mean * (E(1) - E(b)); };
+    long double lo, hi;
+    const bool upper_end = u0 >= mean;
+    if (upper_end) { lo = -1; hi = mean; } else { lo = mean; hi = 1; }
+    for (int i = 0; i < 200; ++i) {
+      const long double mid = 0.5L * (lo + hi);
+      const long double h = upper_end ? below(mid) + above(u0) : below(u0) + above(mid);
+      // Either way h falls from positive to negative across the bracket.
+      (h > 0 ? lo : hi) = mid;
+    }
+    const long double other = 0.5L * (lo + hi);
+    const long double tails = upper_end ? (E(other) - E(-1)) + (E(1) - E(u0))
+                                        : (E(u0) - E(-1)) + (E(1) - E(other));
+    const double want = static_cast<double>(tails / mass);
+    EXPECT_NEAR(land::lognormal_pvalue_umpu(3, ybar, s, std::exp(log_mu)), want, 1e-11 * want)
+        << log_mu;
+  }
+}
+
 TEST(ExactTestPValue, Domain) {
   struct row {
     double n, ybar, s, mu;
@@ -215,6 +275,7 @@ TEST(ExactTestPValue, Domain) {
         << r.n << " " << r.ybar << " " << r.s << " " << r.mu;
     EXPECT_TRUE(std::isnan(land::lognormal_pvalue_greater(r.n, r.ybar, r.s, r.mu)));
     EXPECT_TRUE(std::isnan(land::lognormal_pvalue_two_sided(r.n, r.ybar, r.s, r.mu)));
+    EXPECT_TRUE(std::isnan(land::lognormal_pvalue_umpu(r.n, r.ybar, r.s, r.mu)));
   }
   EXPECT_FALSE(std::isnan(land::lognormal_pvalue_less(3, 1, 1, 2)));  // n = 3 is accepted
 }
