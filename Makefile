@@ -3,8 +3,11 @@ BUILD    := build
 RLIB     := $(BUILD)/Rlib
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
+# Debian's own interpreter: another python3 may come first on PATH.
+PYTHON   ?= /usr/bin/python3
+PYLIB    := $(BUILD)/python
 
-.PHONY: setup native native-test package-test install r-test test demo bench check clean
+.PHONY: setup native native-test package-test install r-test python python-test test demo bench check clean
 
 setup:
 	@bash tools/setup.sh
@@ -29,19 +32,33 @@ r-test: install
 package-test: setup
 	bash tests/cmake/package_test.sh $(JOBS)
 
-test: native-test sanitize-test package-test r-test
+# The Python package: velbrook.native compiled from src/ (without the R boundary) by
+# python/setup.py, and the pure-Python layer, both into build/python.
+python: setup
+	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) setup.py -q build \
+	  --build-base $(abspath $(BUILD))/python-build --build-lib $(abspath $(PYLIB))
+
+# Run from the top directory, so that python/velbrook (which lacks the compiled module) is
+# not found before build/python.
+python-test: python
+	PYTHONPATH=$(abspath $(PYLIB)) VELBROOK_RLIB=$(abspath $(RLIB)) $(PYTHON) -m pytest -q \
+	  -p no:cacheprovider python/tests
+
+test: native-test sanitize-test package-test r-test python-test
 
 demo: install
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls.
-bench: install
+# umpu_bench (when present) runs, then the R call path is timed against native calls, then a
+# Python loop of scalar calls against one vector call.
+bench: install python
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
+	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
 # R CMD check runs on that tarball; the check fails on any ERROR or WARNING.

@@ -1,0 +1,366 @@
+"""The statistics layer: land_ci, land_ci_summary and land_h against published numbers, the
+defining conditions of the UMPU interval, the meaning of the p-value, bad input and limits
+beyond the method's reach."""
+
+import math
+import os
+import shutil
+import subprocess
+import warnings
+
+import mpmath as mp
+import numpy as np
+import pytest
+
+import velbrook
+from velbrook import native
+
+CONC = velbrook.concentrations
+
+
+def test_the_published_example():
+    # Land's method on the 15 concentrations, 95% upper limit: 10.97455 from the published
+    # summaries, 10.95848 from the data (the R package's numbers, to 7 digits).
+    summary = velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less")
+    assert summary.confidence_interval.low == 0
+    assert round(summary.confidence_interval.high, 5) == 10.97455
+    data = velbrook.land_ci(CONC, alternative="less")
+    assert round(data.confidence_interval.high, 5) == 10.95848
+    assert data.confidence_interval == velbrook.ConfidenceInterval(0.0, data.confidence_interval[1])
+    assert data.n == 15 and data.alternative == "less" and data.pvalue is None
+    # The log summaries are those of the data, computed here in 40 digits.
+    mp.mp.dps = 40
+    y = [mp.log(mp.mpf(float(v))) for v in CONC]
+    mean = sum(y) / 15
+    sd = mp.sqrt(sum((v - mean) ** 2 for v in y) / 14)
+    assert data.meanlog == pytest.approx(float(mean), rel=1e-15)
+    assert data.sdlog == pytest.approx(float(sd), rel=1e-15)
+    # The minimum-variance unbiased estimate exp(ybar) 0F1(; (n-1)/2; (n-1)^2 s^2 / (4n)).
+    g = mp.hyp0f1(mp.mpf(7), mp.mpf(14) ** 2 * mp.mpf(data.sdlog) ** 2 / 60)
+    assert data.estimate == pytest.approx(float(mp.exp(mp.mpf(data.meanlog)) * g), rel=1e-14)
+    greater = velbrook.land_ci(CONC, alternative="greater").confidence_interval
+    assert greater.high == math.inf and greater.low < data.estimate < data.confidence_interval.high
+
+
+def test_umpu_is_the_native_pair():
+    result = velbrook.land_ci(CONC, method="umpu")
+    native_pair = native.lognormal_interval_umpu(15, result.meanlog, result.sdlog, 0.95)
+    assert tuple(result.confidence_interval) == native_pair
+    assert result.method == "umpu"
+    equal = velbrook.land_ci(CONC).confidence_interval
+    assert equal != result.confidence_interval
+
+
+def _tilted(nu, b):
+    """The tilted t density in the angle, its mass and its mean of sin(theta), in mpmath."""
+    nu, b = mp.mpf(nu), mp.mpf(b)
+    f = lambda th: mp.cos(th) ** (nu - 1) * mp.exp((nu + 1) * b * mp.sin(th))
+    g = lambda th: mp.sin(th) * f(th)
+    ends = [-mp.pi / 2, 0, mp.pi / 2]
+    mass = mp.quad(f, ends)
+    return f, g, mass, mp.quad(g, ends) / mass
+
+
+@pytest.mark.parametrize("x, conf", [(CONC, 0.95), ([0.2, 3.0, 41.0, 0.9, 7.0], 0.9)])
+def test_umpu_interval_meets_its_defining_conditions(x, conf):
+    # Each end of the interval is an end of the unbiased region of the tilted t at the tilt
+    # that end gives: the region's other end is where the integral of (sin - m) f vanishes,
+    # and the region then holds the mass conf. Both integrals here are mpmath's.
+    mp.mp.dps = 30
+    result = velbrook.land_ci(x, confidence_level=conf, method="umpu")
+    n, ybar, s = result.n, result.meanlog, result.sdlog
+    a = s * s * (n - 1) / n
+    for end, is_lower in ((result.confidence_interval.low, True),
+                          (result.confidence_interval.high, False)):
+        x_end = ybar - math.log(end)
+        r = math.sqrt(x_end * x_end + a)
+        f, g, mass, m = _tilted(n - 1, -r / 2)
+        theta = mp.atan(mp.mpf(x_end) / mp.sqrt(a))
+        centred = lambda t1, t2: mp.quad(g, [t1, t2]) - m * mp.quad(f, [t1, t2])
+        centre = mp.asin(m)
+        if is_lower:  # the lower limit comes from the region's upper end
+            assert theta > centre
+            other = mp.findroot(lambda t: centred(t, theta), (-mp.pi / 2 + 1e-9, centre),
+                                solver="anderson")
+            held = mp.quad(f, [other, theta]) / mass
+        else:
+            assert theta < centre
+            other = mp.findroot(lambda t: centred(theta, t), (centre, mp.pi / 2 - 1e-9),
+                                solver="anderson")
+            held = mp.quad(f, [theta, other]) / mass
+        assert float(held) == pytest.approx(conf, abs=1e-10)
+
+
+def test_land_h_shape_and_values():
+    h = velbrook.land_h(np.array([[5.0], [10.0]]), np.array([0.5, 1.0, 2.0]), 0.95)
+    assert h.shape == (2, 3)
+    for i, n in enumerate((5.0, 10.0)):
+        for j, s in enumerate((0.5, 1.0, 2.0)):
+            assert h[i, j] == native.H(n, s, 1 - 0.95)
+    # The published example's H_0.95 (Land's table, interpolated, gives 1.9939).
+    assert velbrook.land_h(15, 0.4272) == pytest.approx(1.9937, abs=5e-5)
+    assert type(velbrook.land_h(15, 0.4272)) is float
+    # H_p rises with p; NaN in gives NaN out, without a warning.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        values = velbrook.land_h(10, 1.0, [0.05, 0.5, 0.95, np.nan])
+    assert np.all(np.diff(values[:3]) > 0) and np.isnan(values[3])
+
+
+# ---------------------------------------------------------------------------------------
+# p-values
+
+SAMPLES = [(3, 0.2, 0.3), (15, 2.0767, 0.4272), (120, 4.0, 2.0)]
+FACTORS = [0.7, 0.95, 1.0, 1.3, 2.0]  # mu as a multiple of the estimate
+
+
+def _end_at(result, mu):
+    ci = result.confidence_interval
+    return min(abs(math.log(ci.low / mu)) if ci.low > 0 else math.inf,
+               abs(math.log(ci.high / mu)) if ci.high < math.inf else math.inf)
+
+
+@pytest.mark.parametrize("alternative, method", [("less", "equal-tailed"),
+                                                  ("greater", "equal-tailed"),
+                                                  ("two-sided", "equal-tailed"),
+                                                  ("two-sided", "umpu")])
+def test_the_limit_at_confidence_one_minus_p_is_mu(alternative, method):
+    for n, ybar, s in SAMPLES:
+        estimate = velbrook.land_ci_summary(n, ybar, s).estimate
+        for factor in FACTORS:
+            mu = factor * estimate
+            p = velbrook.land_ci_summary(n, ybar, s, alternative=alternative, method=method,
+                                         mu=mu).pvalue
+            assert 0 < p <= 1
+            if p == 1:  # two-sided, mu at the median: the interval has shrunk past it
+                continue
+            at_p = velbrook.land_ci_summary(n, ybar, s, confidence_level=1 - p,
+                                            alternative=alternative, method=method)
+            assert _end_at(at_p, mu) < 1e-9, (n, s, factor, p)
+            # mu lies outside the 1 - alpha interval exactly when p < alpha.
+            for alpha in (0.05, 0.01):
+                ci = velbrook.land_ci_summary(n, ybar, s, confidence_level=1 - alpha,
+                                              alternative=alternative,
+                                              method=method).confidence_interval
+                assert (p < alpha) == (not ci.low <= mu <= ci.high)
+
+
+def _level_where(limit, target):
+    """The q in (0, 1) where the decreasing function limit(q) equals target: regula falsi
+    (Illinois) on the logit of q, to 1e-14 in the logit, q from 3e-4 to 1 - 3e-4."""
+    lo, hi = -8.0, 8.0
+    level = lambda z: 1 / (1 + math.exp(-z))
+    f_lo, f_hi = limit(level(lo)) - target, limit(level(hi)) - target
+    assert f_lo > 0 > f_hi
+    side = 0
+    for _ in range(200):
+        z = (lo * f_hi - hi * f_lo) / (f_hi - f_lo)
+        fz = limit(level(z)) - target
+        if fz == 0 or hi - lo < 1e-14:
+            break
+        if fz > 0:
+            lo, f_lo = z, fz
+            if side == 1:
+                f_hi *= 0.5
+            side = 1
+        else:
+            hi, f_hi = z, fz
+            if side == -1:
+                f_lo *= 0.5
+            side = -1
+    return level(z)
+
+
+@pytest.mark.parametrize("n, ybar, s, factor", [(3, 0.2, 0.3, 1.6), (15, 2.0767, 0.4272, 1.25),
+                                                (15, 2.0767, 0.4272, 0.8), (120, 4.0, 2.0, 1.4)])
+def test_pvalues_against_a_root_search_over_the_level(n, ybar, s, factor):
+    # The confidence c at which the one-sided limit equals mu, found by a root search over
+    # the limit's level (q = 1 - c for the upper limit), gives the p-value 1 - c.
+    mu = factor * math.exp(ybar + s * s / 2)
+    log_limit = lambda q: native.land_limit(n, ybar, s, q)
+    less = velbrook.land_ci_summary(n, ybar, s, alternative="less", mu=mu).pvalue
+    greater = velbrook.land_ci_summary(n, ybar, s, alternative="greater", mu=mu).pvalue
+    q = _level_where(log_limit, math.log(mu))
+    assert less == pytest.approx(q, rel=1e-11)
+    assert greater == pytest.approx(1 - q, rel=1e-11)
+    # The UMPU p-value: the level at which mu is an end of the UMPU interval.
+    umpu = velbrook.land_ci_summary(n, ybar, s, method="umpu", mu=mu).pvalue
+    end = 1 if factor > 1 else 0  # mu above the data: the upper end reaches it
+    limit = lambda q: math.log(native.lognormal_interval_umpu(n, ybar, s, 1 - q)[end])
+    if end == 1:
+        alpha = _level_where(limit, math.log(mu))
+    else:
+        alpha = _level_where(lambda q: -limit(q), -math.log(mu))
+    assert umpu == pytest.approx(alpha, rel=1e-9)
+
+
+def test_a_pvalue_below_the_methods_resolution_is_zero_with_a_warning():
+    with pytest.warns(RuntimeWarning, match=r"below 1e-300"):
+        result = velbrook.land_ci_summary(40, 0.0, 0.5, alternative="greater", mu=1e-30)
+    assert result.pvalue == 0
+
+
+# ---------------------------------------------------------------------------------------
+# Bad input and limits beyond reach
+
+BAD = [
+    (velbrook.land_ci, (["a", "b", "c"],), {}, "'x' must be a numeric vector"),
+    (velbrook.land_ci, ([True, False, True],), {}, "'x' must be a numeric vector"),
+    (velbrook.land_ci, (np.ones((2, 3)),), {}, "'x' must be a numeric vector"),
+    (velbrook.land_ci, ([1, None, 3, 4],), {}, "'x' must be a numeric vector"),
+    (velbrook.land_ci, ([1, np.nan, 3, 4],), {},
+     "'x' contains NaN; use nan_policy='omit' to drop them"),
+    (velbrook.land_ci, ([1, 2, 0, 4],), {},
+     "'x' must contain only positive finite values, but x[2] is 0"),
+    (velbrook.land_ci, ([1.0, -2.0, 3.0],), {},
+     "'x' must contain only positive finite values, but x[1] is -2.0"),
+    (velbrook.land_ci, ([1, 2, np.inf],), {},
+     "'x' must contain only positive finite values, but x[2] is inf"),
+    (velbrook.land_ci, ([1, 2],), {}, "'x' must have at least 3 usable values, not 2"),
+    (velbrook.land_ci, (5.0,), {}, "'x' must have at least 3 usable values, not 1"),
+    (velbrook.land_ci, ([1, np.nan, 2, np.nan],), {"nan_policy": "omit"},
+     "'x' must have at least 3 usable values, not 2"),
+    (velbrook.land_ci, ([2.5] * 4,), {},
+     "'x' has all values equal: the standard deviation of its logarithms is 0"),
+    (velbrook.land_ci, ([0.1] * 7,), {},
+     "'x' has all values equal: the standard deviation of its logarithms is 0"),
+    (velbrook.land_ci, (CONC,), {"nan_policy": "propagate"},
+     "'nan_policy' must be one of 'raise' or 'omit'"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": 1},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": 0.0},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": [0.9, 0.95]},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": np.nan},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": "0.95"},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"confidence_level": True},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_ci, (CONC,), {"alternative": "two.sided"},
+     "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
+    (velbrook.land_ci, (CONC,), {"alternative": ["less"]},
+     "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
+    (velbrook.land_ci, (CONC,), {"method": "exact"},
+     "'method' must be one of 'equal-tailed' or 'umpu'"),
+    (velbrook.land_ci, (CONC,), {"method": "umpu", "alternative": "less"},
+     "'method' 'umpu' is a two-sided interval: use alternative='two-sided'"),
+    (velbrook.land_ci, (CONC,), {"mu": 0},
+     "'mu' must be None or a single positive finite number"),
+    (velbrook.land_ci, (CONC,), {"mu": -3.0},
+     "'mu' must be None or a single positive finite number"),
+    (velbrook.land_ci, (CONC,), {"mu": math.inf},
+     "'mu' must be None or a single positive finite number"),
+    (velbrook.land_ci, (CONC,), {"mu": [9.0]},
+     "'mu' must be None or a single positive finite number"),
+    (velbrook.land_ci_summary, (2, 1.0, 1.0), {}, "'n' must be a single whole number of at least 3"),
+    (velbrook.land_ci_summary, (15.5, 1.0, 1.0), {},
+     "'n' must be a single whole number of at least 3"),
+    (velbrook.land_ci_summary, (np.nan, 1.0, 1.0), {},
+     "'n' must be a single whole number of at least 3"),
+    (velbrook.land_ci_summary, (math.inf, 1.0, 1.0), {},
+     "'n' must be a single whole number of at least 3"),
+    (velbrook.land_ci_summary, ("15", 1.0, 1.0), {},
+     "'n' must be a single whole number of at least 3"),
+    (velbrook.land_ci_summary, (15, math.inf, 1.0), {}, "'meanlog' must be a single finite number"),
+    (velbrook.land_ci_summary, (15, "2", 1.0), {}, "'meanlog' must be a single finite number"),
+    (velbrook.land_ci_summary, (15, 2.0, 0.0), {},
+     "'sdlog' must be a single positive finite number"),
+    (velbrook.land_ci_summary, (15, 2.0, [1.0, 2.0]), {},
+     "'sdlog' must be a single positive finite number"),
+    (velbrook.land_ci_summary, (15, 2.0, 1.0), {"confidence_level": 95},
+     "'confidence_level' must be a single number strictly between 0 and 1"),
+    (velbrook.land_h, ("a", 1.0), {}, "'n' must be numeric"),
+    (velbrook.land_h, (10, None), {}, "'s' must be numeric"),
+    (velbrook.land_h, ([2, 5], 1.0), {}, "'n' must be finite and at least 3"),
+    (velbrook.land_h, (np.inf, 1.0), {}, "'n' must be finite and at least 3"),
+    (velbrook.land_h, (5, -1.0), {}, "'s' must be positive and finite"),
+    (velbrook.land_h, (5, 1.0, [0.5, 1.0]), {}, "'p' must lie strictly between 0 and 1"),
+    (velbrook.land_h, ([5, 6], [1.0, 2.0, 3.0]), {},
+     "'n', 's' and 'p' cannot be broadcast to one shape"),
+]
+
+
+@pytest.mark.parametrize("f, args, kwargs, message", BAD)
+def test_bad_input_is_a_value_error_naming_the_argument(f, args, kwargs, message):
+    with pytest.raises(ValueError) as error:
+        f(*args, **kwargs)
+    assert str(error.value) == message
+
+
+def test_nan_policy_omit_drops_nan():
+    x = np.array([0.31, 2.2, 1.7, 0.05, 4.4, 0.9])
+    with_nan = velbrook.land_ci(np.r_[np.nan, x, np.nan], nan_policy="omit")
+    assert with_nan == velbrook.land_ci(x)
+
+
+def test_a_limit_beyond_reach_is_nan_with_a_warning():
+    with pytest.warns(RuntimeWarning) as record:
+        fit = velbrook.land_ci_summary(3, 0.0, 1.0, confidence_level=1 - 1e-6,
+                                       alternative="less")
+    assert [str(w.message) for w in record] == [
+        "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1.0 at "
+        "level 0.999999; it is NaN"]
+    assert math.isnan(fit.confidence_interval.high)
+    with pytest.warns(RuntimeWarning) as record:
+        h = velbrook.land_h([3, 3, np.nan], 1.0, [0.5, 1 - 1e-6, 0.5])
+    assert [str(w.message) for w in record] == [
+        "Land's H is beyond the method's reach for 1 of 3 values (first: n = 3.0, s = 1.0, "
+        "p = 0.999999); NaN returned"]
+    assert np.isnan(h[1:]).all() and np.isfinite(h[0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        velbrook.land_ci_summary(3, 0.0, 1.0, alternative="less")
+
+
+def test_rescaling_the_data_rescales_the_limits_and_the_estimate():
+    base = {m: velbrook.land_ci(CONC, method=m) for m in ("equal-tailed", "umpu")}
+    for k in (1e-3, 7.0, 1e4):
+        for method, fit in base.items():
+            scaled = velbrook.land_ci(k * CONC, method=method)
+            assert np.allclose(scaled.confidence_interval, np.multiply(k, fit.confidence_interval),
+                               rtol=1e-12, atol=0)
+            assert scaled.estimate == pytest.approx(k * fit.estimate, rel=1e-12)
+
+
+# ---------------------------------------------------------------------------------------
+# The same numbers as the R package, where it is installed (make test installs it first).
+
+def _r_library():
+    lib = os.environ.get("VELBROOK_RLIB")
+    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
+        return None
+    return lib
+
+
+@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+def test_agrees_with_r():
+    script = r"""
+      suppressPackageStartupMessages(library(Velbrook))
+      h <- land_h(c(3, 5, 15, 40), c(0.3, 1, 0.4272, 2.5), c(0.05, 0.5, 0.95, 0.99))
+      a <- land_ci(concentrations)$conf.int
+      b <- land_ci_summary(15, 2.0767, 0.4272, alternative = "less")$conf.int
+      c <- land_ci(concentrations, conf.level = 0.9, alternative = "greater")$conf.int
+      p <- if ("mu" %in% names(formals(land_ci))) c(
+        land_ci(concentrations, alternative = "less", mu = 10)$p.value,
+        land_ci(concentrations, alternative = "greater", mu = 7)$p.value,
+        land_ci(concentrations, mu = 9.5)$p.value) else rep(NA, 3)
+      cat(sprintf("%a", c(h, a, b[2], c[1], p)), sep = "\n")
+    """
+    out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
+                         env={**os.environ, "R_LIBS": _r_library()}).stdout.split()
+    values = [float.fromhex(v) if v != "NA" else math.nan for v in out]
+    h = velbrook.land_h([3, 5, 15, 40], [0.3, 1, 0.4272, 2.5], [0.05, 0.5, 0.95, 0.99])
+    assert h.tolist() == values[:4]  # the same native calls: identical bits
+    # The limits: the same H values, combined on the data scale in a different order.
+    ours = [*velbrook.land_ci(CONC).confidence_interval,
+            velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval.high,
+            velbrook.land_ci(CONC, confidence_level=0.9, alternative="greater").confidence_interval.low]
+    assert ours == pytest.approx(values[4:8], rel=1e-14)
+    if not math.isnan(values[8]):
+        # R finds its p-values by a root search over the level through the limits.
+        ps = [velbrook.land_ci(CONC, alternative="less", mu=10).pvalue,
+              velbrook.land_ci(CONC, alternative="greater", mu=7).pvalue,
+              velbrook.land_ci(CONC, mu=9.5).pvalue]
+        assert ps == pytest.approx(values[8:], rel=1e-8)
