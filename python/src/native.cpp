@@ -22,7 +22,9 @@ namespace py = pybind11;
 
 namespace {
 
-using double_array = py::array_t<double, py::array::forcecast>;
+// C-contiguous, aligned native doubles: NumPy copies any other input (a strided or reversed
+// view, another byte order, a field of a record array), so strides are whole elements.
+using double_array = py::array_t<double, py::array::forcecast | py::array::c_style>;
 
 // The arguments of one call, converted, with the broadcast shape and each argument's strides
 // (in elements) over that shape; a stride of 0 repeats the argument along a dimension.

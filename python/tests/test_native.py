@@ -90,10 +90,15 @@ def test_vector_calls_equal_scalar_calls_bit_for_bit():
     assert np.isfinite(native.H([2.0, 10.0], 0.5, 0.05)[1])
 
 
-def test_integer_boolean_and_list_arguments_are_numbers():
+def test_integers_booleans_lists_and_unusual_layouts_are_numbers():
     assert native.students_t_cdf(np.int32(4), True) == native.students_t_cdf(4.0, 1.0)
-    assert native.t_land([2, 9], [0, 1], 0.5).tolist() == [
-        native.t_land(2.0, 0.0, 0.5), native.t_land(9.0, 1.0, 0.5)]
+    expected = [native.t_land(2.0, 0.0, 0.5), native.t_land(9.0, 1.0, 0.5)]
+    assert native.t_land([2, 9], [0, 1], 0.5).tolist() == expected
+    swapped = np.array([2.0, 9.0], dtype=">f8")
+    record = np.zeros(2, dtype=[("flag", "i1"), ("nu", "f8")])  # a packed, unaligned field
+    record["nu"] = [2.0, 9.0]
+    for nu in (swapped, record["nu"]):
+        assert native.t_land(nu, [0, 1], 0.5).tolist() == expected
 
 
 @pytest.mark.parametrize("bad", ["10", None, 1 + 2j, np.array(["a"]), [1, "b"], object()])
