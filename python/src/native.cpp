@@ -132,13 +132,43 @@ land::interval apply_pair(F f, const std::array<double, N>& v) {
   }
 }
 
+// Python floats and ints are read directly, without making arrays of them: a loop of scalar
+// calls then costs little more than the calls themselves. Anything else goes through NumPy.
+template <std::size_t N>
+bool plain_numbers(const std::array<py::handle, N>& args, std::array<double, N>* values) {
+  for (std::size_t k = 0; k < N; ++k) {
+    PyObject* o = args[k].ptr();
+    if (PyFloat_CheckExact(o)) {
+      (*values)[k] = PyFloat_AS_DOUBLE(o);
+    } else if (PyLong_CheckExact(o)) {
+      const double v = PyLong_AsDouble(o);
+      if (v == -1.0 && PyErr_Occurred()) {  // too large for a double: let NumPy refuse it
+        PyErr_Clear();
+        return false;
+      }
+      (*values)[k] = v;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool scalar_arguments(const std::array<py::handle, N>& args,
+                      const std::array<const char*, N>& names, std::array<double, N>* values) {
+  if (plain_numbers(args, values)) return true;
+  const broadcast<N> b = make_broadcast(args, names);
+  if (!b.scalar) return false;
+  for (std::size_t k = 0; k < N; ++k) (*values)[k] = *b.arrays[k].data();
+  return true;
+}
+
 template <std::size_t N, class F>
 py::object vectorised(F f, const std::array<py::handle, N>& args,
                       const std::array<const char*, N>& names) {
-  const broadcast<N> b = make_broadcast(args, names);
-  if (b.scalar) {
-    std::array<double, N> v;
-    for (std::size_t k = 0; k < N; ++k) v[k] = *b.arrays[k].data();
+  std::array<double, N> v;
+  if (scalar_arguments(args, names, &v)) {
     double result;
     {
       py::gil_scoped_release release;
@@ -146,6 +176,7 @@ py::object vectorised(F f, const std::array<py::handle, N>& args,
     }
     return py::float_(result);
   }
+  const broadcast<N> b = make_broadcast(args, names);
   py::array_t<double> out(b.shape);
   double* data = out.mutable_data();
   {
@@ -160,10 +191,8 @@ py::object vectorised(F f, const std::array<py::handle, N>& args,
 template <std::size_t N, class F>
 py::tuple vectorised_pair(F f, const std::array<py::handle, N>& args,
                           const std::array<const char*, N>& names) {
-  const broadcast<N> b = make_broadcast(args, names);
-  if (b.scalar) {
-    std::array<double, N> v;
-    for (std::size_t k = 0; k < N; ++k) v[k] = *b.arrays[k].data();
+  std::array<double, N> v;
+  if (scalar_arguments(args, names, &v)) {
     land::interval result;
     {
       py::gil_scoped_release release;
@@ -171,6 +200,7 @@ py::tuple vectorised_pair(F f, const std::array<py::handle, N>& args,
     }
     return py::make_tuple(py::float_(result.lower), py::float_(result.upper));
   }
+  const broadcast<N> b = make_broadcast(args, names);
   py::array_t<double> lower(b.shape), upper(b.shape);
   double* lo = lower.mutable_data();
   double* hi = upper.mutable_data();

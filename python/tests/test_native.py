@@ -101,7 +101,7 @@ def test_integers_booleans_lists_and_unusual_layouts_are_numbers():
         assert native.t_land(nu, [0, 1], 0.5).tolist() == expected
 
 
-@pytest.mark.parametrize("bad", ["10", None, 1 + 2j, np.array(["a"]), [1, "b"], object()])
+@pytest.mark.parametrize("bad", ["10", None, 1 + 2j, 10**400, np.array(["a"]), [1, "b"], object()])
 def test_non_numbers_are_refused_naming_the_argument(bad):
     with pytest.raises(TypeError, match="argument 'n' must be a real number"):
         native.H(bad, 0.5, 0.05)
