@@ -36,6 +36,10 @@ double upper_tail(const t_land_distribution& dist, double theta) {
   return ((dist.total_mass - dist.left_mass) + dist.mass(theta, dist.mode)) / dist.total_mass;
 }
 
+// A ratio of separately computed integrals can exceed 1 by the quadrature's rounding (the
+// mass below theta against the total, for theta near the upper cutoff); a NaN stays NaN.
+double at_most_one(double p) { return p > 1 ? 1 : p; }
+
 bool valid_tilted(double nu, double b) { return nu >= 2 && nu < INFINITY && std::isfinite(b); }
 
 // The angle of t on the record's scale, t = sqrt(nu) tan(theta); +-inf maps to +-pi/2.
@@ -84,31 +88,31 @@ constexpr double far_end_abs_tol = 5e-16;
 double t_land_cdf(double nu, double b, double t) {
   if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
   const t_land_distribution dist(nu, b);
-  return dist.cdf(angle_of(nu, t));
+  return at_most_one(dist.cdf(angle_of(nu, t)));
 }
 
 double t_land_ccdf(double nu, double b, double t) {
   if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
   const t_land_distribution dist(nu, b);
-  return upper_tail(dist, angle_of(nu, t));
+  return at_most_one(upper_tail(dist, angle_of(nu, t)));
 }
 
 double lognormal_pvalue_less(double n, double ybar, double s, double mu) {
   test_point point;
   if (!make_test_point(n, ybar, s, mu, &point)) return nan;
   const t_land_distribution dist(point.nu, point.tilt);
-  return dist.cdf(point.theta);
+  return at_most_one(dist.cdf(point.theta));
 }
 
 double lognormal_pvalue_greater(double n, double ybar, double s, double mu) {
   test_point point;
   if (!make_test_point(n, ybar, s, mu, &point)) return nan;
   const t_land_distribution dist(point.nu, point.tilt);
-  return upper_tail(dist, point.theta);
+  return at_most_one(upper_tail(dist, point.theta));
 }
 
 // Twice the smaller tail, each taken from its own end so that both keep their relative
-// accuracy; capped at 1, which the two tails reach together at the median.
+// accuracy; at most 1, which the two tails reach together at the median.
 double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
   test_point point;
   if (!make_test_point(n, ybar, s, mu, &point)) return nan;
@@ -116,7 +120,7 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
   const double lower = dist.cdf(point.theta);
   const double tail = lower <= 0.5 ? lower : upper_tail(dist, point.theta);
   const double p = 2 * tail;
-  return p < 1 ? p : 1;
+  return at_most_one(p);
 }
 
 // The unbiased two-sided region [theta1, theta2] of level alpha solves
@@ -152,7 +156,7 @@ double lognormal_pvalue_umpu(double n, double ybar, double s, double mu) {
         centre, dist.upper_cutoff, far_end_abs_tol);
     p = dist.cdf(theta0) + upper_tail(dist, std::isnan(theta2) ? centre : theta2);
   }
-  return p < 1 ? p : 1;
+  return at_most_one(p);
 }
 
 }  // namespace land

@@ -77,6 +77,27 @@ inline const function functions[] = {
      allowed::data_scale, [](const double* a) {
        return two(land::lognormal_interval_umpu(a[0], a[1], a[2], a[3]));
      }},
+    {"t_land_cdf", 3, {role::nu, role::tilt, role::t}, allowed::probability,
+     [](const double* a) { return one(land::t_land_cdf(a[0], a[1], a[2])); }},
+    {"t_land_ccdf", 3, {role::nu, role::tilt, role::t}, allowed::probability,
+     [](const double* a) { return one(land::t_land_ccdf(a[0], a[1], a[2])); }},
+    // The hypothesised mean mu is tried with the values of ybar: both signs, 0 and huge.
+    {"lognormal_pvalue_less", 4, {role::n, role::ybar, role::s, role::ybar},
+     allowed::probability, [](const double* a) {
+       return one(land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]));
+     }},
+    {"lognormal_pvalue_greater", 4, {role::n, role::ybar, role::s, role::ybar},
+     allowed::probability, [](const double* a) {
+       return one(land::lognormal_pvalue_greater(a[0], a[1], a[2], a[3]));
+     }},
+    {"lognormal_pvalue_two_sided", 4, {role::n, role::ybar, role::s, role::ybar},
+     allowed::probability, [](const double* a) {
+       return one(land::lognormal_pvalue_two_sided(a[0], a[1], a[2], a[3]));
+     }},
+    {"lognormal_pvalue_umpu", 4, {role::n, role::ybar, role::s, role::ybar},
+     allowed::probability, [](const double* a) {
+       return one(land::lognormal_pvalue_umpu(a[0], a[1], a[2], a[3]));
+     }},
 };
 
 // Values every argument is tried with, whatever it means.

@@ -113,6 +113,10 @@ TEST(TiltedTDistributionFunction, Domain) {
     EXPECT_TRUE(std::isnan(land::t_land_cdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
     EXPECT_TRUE(std::isnan(land::t_land_ccdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
   }
+  // A mass ratio that the quadrature's rounding would lift above 1 is held at 1.
+  EXPECT_LE(land::t_land_ccdf(4.2616971504417789, 36.77735728260631, 0.091544131964555908), 1);
+  EXPECT_LE(land::lognormal_pvalue_less(15, 1, 1e-12, 1), 1);
+  EXPECT_LE(land::lognormal_pvalue_less(15, 0.5, 1e-12, 1), 1);
   for (double nu : {2.0, 9.5}) {
     EXPECT_EQ(land::t_land_cdf(nu, -0.7, -inf), 0);
     EXPECT_EQ(land::t_land_cdf(nu, -0.7, inf), 1);
