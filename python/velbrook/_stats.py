@@ -262,7 +262,7 @@ def land_h(n, s, p=0.95):
     unreached = np.isnan(out) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a))
     if np.any(unreached):
         first = np.unravel_index(np.flatnonzero(unreached)[0], shape) if shape else ()
-        vals = [np.broadcast_to(a, shape)[first] for a in (n_a, s_a, p_a)]
+        vals = [float(np.broadcast_to(a, shape)[first]) for a in (n_a, s_a, p_a)]
         warnings.warn(
             f"Land's H is beyond the method's reach for {int(np.sum(unreached))} of "
             f"{int(np.prod(shape, dtype=np.int64))} values (first: n = {vals[0]!r}, "
