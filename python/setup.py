@@ -29,4 +29,6 @@ native = Pybind11Extension(
     extra_compile_args=["-O2"],
 )
 
-setup(ext_modules=[native], cmdclass={"build_ext": build_ext})
+# The package is velbrook/ alone; the C++ sources are not installed as package data.
+setup(packages=["velbrook"], include_package_data=False, ext_modules=[native],
+      cmdclass={"build_ext": build_ext})
