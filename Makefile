@@ -94,3 +94,12 @@ fuzz: setup
 	  -Isrc -Itests/adversarial tests/fuzz/land_fuzz.cpp $(filter-out src/r_entry.cpp,$(wildcard src/*.cpp)) \
 	  -o $(BUILD)/fuzz/land_fuzz
 	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=$(BUILD)/fuzz/ $(FUZZ_FLAGS) $(BUILD)/fuzz/corpus
+
+# Remakes the accuracy tests' reference table from the definitions in 40-digit arithmetic
+# (Debian's python3 and python3-mpmath; about half an hour with 4 processes). Finished
+# rows are cached, so an interrupted run resumes. make test only reads the table.
+.PHONY: reference
+reference: setup
+	mkdir -p $(BUILD)
+	/usr/bin/python3 tools/make_reference.py --jobs 4 --cache $(BUILD)/reference.cache \
+	  --out tests/native/data/reference.csv

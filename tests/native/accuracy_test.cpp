@@ -1,0 +1,194 @@
+// Accuracy against the high-precision reference table (tests/native/data/reference.csv,
+// made from the definitions by tools/make_reference.py in 40-digit arithmetic). Each test
+// measures the worst error over the table's grid and asserts it with a margin of about
+// three over what was measured; the measured figure is written beside each bound, and the
+// README's accuracy table quotes the bounds.
+//
+// Two measures are used. The forward error is the error of the result itself, relative to
+// max(1, |value|), the scale on which the root searches' tolerances act. The backward error
+// of a quantile or a root is the change of probability that would explain the error,
+// |error| / (d value / dp), relative to p: a quantile near probability 1, or a root where
+// Land's equation is flat, may be far off in the forward sense and still be the exact answer
+// for a probability within a few parts in 1e14 of the one asked for. Where conditioning
+// sets the forward error (levels near 1, heavy tails), only the backward error is bounded.
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "land.h"
+#include "reference.h"
+
+namespace {
+
+template <class... T>
+std::string at(const T&... args) {
+  std::ostringstream out;
+  out.precision(17);
+  ((out << args << ' '), ...);
+  return out.str();
+}
+
+long double forward(double got, long double want) {
+  return std::fabs(got - want) / std::fmax(1.0L, std::fabs(want));
+}
+
+// ---------------------------------------------------------------------------------------
+// Student's t
+
+TEST(ReferenceStudentsT, DistributionFunction) {
+  // Relative to the value itself, so that the far lower tail (down to 1e-200 here) counts.
+  // lgamma(a + 1/2) - lgamma(a) loses about |lgamma(nu/2)| 2^-52 in absolute terms, which
+  // is the whole error for nu = 1e4.
+  worst_error moderate, large_nu;
+  for (const reference_row& r : reference_rows("t_cdf")) {
+    const double got = land::students_t_cdf(r.a1, r.a2);
+    if (r.v1 < DBL_MIN) {  // below the normal range: zero or a subnormal
+      EXPECT_LT(got, DBL_MIN) << at("nu", r.a1, "t", r.a2);
+      continue;
+    }
+    (r.a1 > 1000 ? large_nu : moderate).add(std::fabs(got - r.v1) / r.v1, at("nu", r.a1, "t", r.a2));
+  }
+  EXPECT_LE(moderate.value, 2e-13) << moderate.where;  // measured 6.7e-14 (nu 100, t -1)
+  EXPECT_LE(large_nu.value, 1.4e-11) << large_nu.where;  // measured 4.6e-12 (nu 1e4, t -1)
+}
+
+// A quantile's errors: forward over the central levels, backward over all of them.
+struct quantile_errors {
+  worst_error central, backward;
+  void add(double got, const reference_row& r, double p, const std::string& where) {
+    const long double error = std::fabs(got - r.v1);
+    if (p >= 0.001 && p <= 0.999) central.add(forward(got, r.v1), where);
+    backward.add(error / r.v2 / p, where);
+  }
+};
+
+TEST(ReferenceStudentsT, Quantile) {
+  quantile_errors moderate, large_nu;
+  for (const reference_row& r : reference_rows("t_quantile")) {
+    const double got = land::students_t_quantile(r.a1, r.a2);
+    (r.a1 > 1000 ? large_nu : moderate).add(got, r, r.a2, at("nu", r.a1, "p", r.a2));
+  }
+  EXPECT_LE(moderate.central.value, 1.7e-13) << moderate.central.where;  // measured 5.6e-14 (nu 100, p 0.1)
+  EXPECT_LE(moderate.backward.value, 3.7e-13) << moderate.backward.where;  // measured 1.2e-13 (nu 100, p 0.1)
+  EXPECT_LE(large_nu.central.value, 1.1e-11) << large_nu.central.where;  // measured 3.6e-12 (nu 1e4, p 0.1)
+  EXPECT_LE(large_nu.backward.value, 2.4e-11) << large_nu.backward.where;  // measured 8.1e-12 (nu 1e4, p 0.1)
+}
+
+// ---------------------------------------------------------------------------------------
+// Tilted t
+
+TEST(ReferenceTiltedT, Quantile) {
+  quantile_errors e;
+  for (const reference_row& r : reference_rows("tilted_quantile")) {
+    e.add(land::t_land(r.a1, r.a2, r.a3), r, r.a3, at("nu", r.a1, "b", r.a2, "p", r.a3));
+  }
+  EXPECT_LE(e.central.value, 1.7e-12) << e.central.where;  // measured 5.7e-13 (nu 500, b -20, p 0.999)
+  EXPECT_LE(e.backward.value, 3.1e-12) << e.backward.where;  // measured 1.05e-12 (nu 2, b -5, p 1e-6)
+}
+
+TEST(ReferenceTiltedT, UnbiasedRegion) {
+  // Backward: the larger limit error over the sum of dt/dp at the two limits, a lower bound
+  // of the mass by which the region's conditions are missed (relative to the total mass).
+  worst_error central, backward;
+  for (const reference_row& r : reference_rows("region")) {
+    const land::interval got = land::t_land_two_sided(r.a1, r.a2, r.a3);
+    const std::string where = at("nu", r.a1, "b", r.a2, "alpha", r.a3);
+    central.add(std::fmax(forward(got.lower, r.v1), forward(got.upper, r.v2)), where);
+    backward.add(std::fmax(std::fabs(got.lower - r.v1), std::fabs(got.upper - r.v2)) / r.v3, where);
+  }
+  EXPECT_LE(central.value, 4.4e-11) << central.where;  // measured 1.46e-11 (nu 3, b 2, alpha 0.001)
+  EXPECT_LE(backward.value, 8e-13) << backward.where;  // measured 2.6e-13 (nu 500, b -10, alpha 0.01)
+}
+
+// ---------------------------------------------------------------------------------------
+// Land's H and the limits
+
+// The log-scale error of an H value: H = (-x - s^2/2) sqrt(nu)/s, so an error dH is an
+// error dH s / sqrt(nu) of the root x, the distance from ybar to the limit.
+long double root_error(double h, long double h_want, double n, double s) {
+  return std::fabs(h - h_want) * s / std::sqrt(static_cast<long double>(n - 1));
+}
+
+// The errors of roots x* of Land's equation g, split by conditioning. Where g is well
+// conditioned the error is relative to max(1, |x*|), the scale of the root search's
+// tolerance. Where g is nearly flat (far left of 0: small p, large s, few observations),
+// its evaluation in doubles, whose terms of size |x*| cancel, is uncertain by a few units
+// of 2^-53 |x*|, and that moves the root by as many units of 2^-53 |x*| / g'(x*): there the
+// error is measured in those units. Levels near 1 are kept apart: their quantiles are
+// accumulated up towards probability 1 and carry its absolute rounding.
+struct root_errors {
+  worst_error conditioned, near_one, flat;
+  void add(long double dx, long double x, long double dxdg, bool high_level,
+           const std::string& where) {
+    const long double scale = std::fmax(1.0L, std::fabs(x));
+    const long double rounding = 0x1p-53L * std::fabs(x) * std::fabs(dxdg);
+    if (rounding > 1e-15L * scale) {
+      flat.add(dx / rounding, where);
+    } else {
+      (high_level ? near_one : conditioned).add(dx / scale, where);
+    }
+  }
+};
+
+TEST(ReferenceLandH, OneSided) {
+  // The log-scale limit is ybar - x*, so land_limit(n, 0, s, p) is -x* itself.
+  root_errors root, limit;
+  for (const reference_row& r : reference_rows("H")) {
+    const double n = r.a1, s = r.a2, p = r.a3;
+    const std::string where = at("n", n, "s", s, "p", p);
+    const bool high = p > 0.95;
+    root.add(root_error(land::H(n, s, p), r.v1, n, s), r.v2, r.v4, high, where);
+    limit.add(std::fabs(land::land_limit(n, 0, s, p) + r.v2), r.v2, r.v4, high, where);
+  }
+  EXPECT_LE(root.conditioned.value, 1.3e-14) << root.conditioned.where;  // measured 4.3e-15 (n 3.5, s 2, p 0.95)
+  EXPECT_LE(root.near_one.value, 8e-14) << root.near_one.where;  // measured 2.7e-14 (n 3, s 5, p 0.995)
+  EXPECT_LE(root.flat.value, 7) << root.flat.where;  // measured 2.3 (n 3, s 0.05, p 0.01)
+  EXPECT_LE(limit.conditioned.value, 1.3e-14) << limit.conditioned.where;  // measured 4.2e-15 (n 3.5, s 2, p 0.95)
+  EXPECT_LE(limit.near_one.value, 8.4e-14) << limit.near_one.where;  // measured 2.8e-14 (n 3, s 5, p 0.995)
+  EXPECT_LE(limit.flat.value, 7) << limit.flat.where;  // measured 2.3 (n 6, s 0.5, p 0.01)
+}
+
+TEST(ReferenceLandH, ThreeObservations) {
+  // The closed form and the general H at n = 3, against the same reference roots.
+  root_errors closed, general;
+  for (const reference_row& r : reference_rows("H_nu2")) {
+    const double s = r.a1, p = r.a2;
+    const std::string where = at("s", s, "p", p);
+    const bool high = p > 0.95;
+    closed.add(root_error(land::H_nu2_exact(s, p), r.v1, 3, s), r.v2, r.v3, high, where);
+    general.add(root_error(land::H(3, s, p), r.v1, 3, s), r.v2, r.v3, high, where);
+  }
+  EXPECT_LE(closed.conditioned.value, 4.7e-15) << closed.conditioned.where;  // measured 1.6e-15 (s 0.1, p 0.025)
+  EXPECT_LE(closed.near_one.value, 4.6e-15) << closed.near_one.where;  // measured 1.5e-15 (s 5, p 0.995)
+  EXPECT_LE(closed.flat.value, 6.6) << closed.flat.where;  // measured 2.2 (s 10, p 0.75)
+  EXPECT_LE(general.conditioned.value, 1.6e-14) << general.conditioned.where;  // measured 5.4e-15 (s 10, p 0.95)
+  EXPECT_LE(general.near_one.value, 8e-14) << general.near_one.where;  // measured 2.7e-14 (s 5, p 0.995)
+  EXPECT_LE(general.flat.value, 7) << general.flat.where;  // measured 2.3 (s 0.05, p 0.01)
+}
+
+TEST(ReferenceLandH, UmpuPair) {
+  const std::vector<reference_row>& lower = reference_rows("umpu_lower");
+  const std::vector<reference_row>& upper = reference_rows("umpu_upper");
+  ASSERT_EQ(lower.size(), upper.size());
+  root_errors root;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const reference_row &lo = lower[i], &hi = upper[i];
+    ASSERT_TRUE(lo.a1 == hi.a1 && lo.a2 == hi.a2 && lo.a3 == hi.a3);
+    const double n = lo.a1, s = lo.a2, conf = lo.a3;
+    const land::interval got = land::H_two_sided_umpu(n, s, conf);
+    const bool high = conf > 0.95;
+    root.add(root_error(got.lower, lo.v1, n, s), lo.v2, lo.v3, high,
+             at("lower n", n, "s", s, "conf", conf));
+    root.add(root_error(got.upper, hi.v1, n, s), hi.v2, hi.v3, high,
+             at("upper n", n, "s", s, "conf", conf));
+  }
+  EXPECT_LE(root.conditioned.value, 0) << root.conditioned.where;  // measured
+  EXPECT_LE(root.near_one.value, 0) << root.near_one.where;        // measured
+  EXPECT_LE(root.flat.value, 0) << root.flat.where;                // measured
+}
+
+}  // namespace

@@ -1,0 +1,618 @@
+#!/usr/bin/python3
+"""Reference values for the native accuracy tests, from the definitions alone.
+
+Everything here is computed in mpmath with 40 significant digits and written with 25, from
+the mathematics of Land's method, not from the library's algorithm:
+
+- Student's t: P(T <= t) = I_x(nu/2, 1/2)/2 for t <= 0, x = nu/(nu + t^2), by mpmath's
+  regularised incomplete beta function; quantiles by inverting it in x.
+- Land's tilted t distribution with nu degrees of freedom and tilt b: in u = t/sqrt(nu + t^2)
+  its density is w(u) = (1 - u^2)^((nu - 2)/2) e^(c u) on (-1, 1), c = (nu + 1) b. Its
+  distribution function is integrated by tanh-sinh quadrature on pieces split around the
+  mode, and its quantiles solved by safeguarded Newton steps (the derivative is w itself).
+- The unbiased two-sided region [u1, u2]: the two conditions
+      int_{u1}^{u2} w = (1 - alpha) M,   int_{u1}^{u2} u w = (1 - alpha) S,
+  M and S the same integrals over (-1, 1), solved by Newton's method in (u1, u2).
+- Land's H: with nu = n - 1, A = s^2 nu/n, r = sqrt(x^2 + A), Land's equation
+  x = r u_p(r), u_p the p-quantile in u for the tilt b = -r/2, holds exactly when
+  F(x/r) = p for that tilt, so the root x* is found from one integral per trial x, and
+  H = (-x* - s^2/2) sqrt(nu)/s.
+- The UMPU pair: the same equation with u2 (for the lower member) or u1 (for the upper)
+  of the unbiased region at level alpha = 1 - conf in place of u_p.
+- n = 3 in closed form: with nu = 2 the density of u is e^(c u), so
+  r u_p = -r - (2/3) log1p(p expm1(-3 r)) and Land's equation needs no quadrature.
+
+For each value the script also writes its conditioning, which the tests use to bound the
+error where conditioning dominates: dt/dp (one over the density in t) for quantiles; for
+the unbiased region the sum of dt/dp at both limits; for H, dx*/dp and 1/g'(x*), the
+factors by which an error in the probability or in evaluating Land's equation g moves its
+root x* (Land's equation is nearly flat far left of 0, at small p and large s).
+
+The arguments are doubles, and the values are those at exactly those doubles (mpmath takes
+a Python float exactly); arguments are written with repr(), which reads back to the same
+double. The table is written to the file given by --out; a cache of finished rows
+(--cache) lets an interrupted run resume.
+
+Needs Debian's python3 and python3-mpmath. Run from the package root:
+    /usr/bin/python3 tools/make_reference.py --jobs 4 --out tests/native/data/reference.csv
+"""
+
+import argparse
+import json
+import multiprocessing
+import os
+import sys
+
+import mpmath as mp
+from mpmath import mpf
+
+WORK_DIGITS = 40
+OUT_DIGITS = 25
+
+# ---------------------------------------------------------------------------------------
+# Grids (doubles). Every row kind has its own.
+
+T_NU = [0.5, 1.5, 2.0, 2.5, 3.0, 5.0, 7.3, 10.0, 30.0, 100.0, 1e4]
+T_ABS = [0.05, 0.3, 1.0, 1.96, 3.5, 8.0, 40.0, 1000.0]
+T_P = [1e-6, 0.001, 0.025, 0.1, 0.3, 0.45, 0.5, 0.55, 0.7, 0.9, 0.975, 0.999, 1 - 1e-6]
+
+TILT_NU = [2.0, 2.5, 3.0, 5.0, 10.0, 20.0, 50.0, 100.0, 500.0]
+TILT_B = [-20.0, -5.0, -1.0, -0.2, -0.01, 0.01, 0.2, 1.0, 5.0]
+TILT_P = [1e-6, 0.001, 0.01, 0.05, 0.25, 0.5, 0.75, 0.95, 0.99, 0.999, 1 - 1e-6]
+
+REGION_NU = [2.0, 2.5, 3.0, 5.0, 10.0, 20.0, 50.0, 100.0, 500.0]
+REGION_B = [-10.0, -2.0, -0.5, -0.05, 0.05, 0.5, 2.0]
+REGION_ALPHA = [0.001, 0.01, 0.05, 0.1, 0.5]
+
+H_N = [3.0, 3.5, 4.0, 6.0, 11.0, 21.0, 51.0, 101.0, 501.0]
+H_S = [0.05, 0.1, 0.25, 0.5, 1.0, 2.0, 3.0, 5.0]
+H_P = [0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 0.75, 0.9, 0.95, 0.975, 0.99, 0.995]
+
+UMPU_N = H_N
+UMPU_S = [0.05, 0.25, 1.0, 2.0, 5.0]
+UMPU_CONF = [0.5, 0.9, 0.95, 0.99]
+
+NU2_S = [0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 3.0, 5.0, 7.5, 10.0]
+NU2_P = H_P
+
+
+# ---------------------------------------------------------------------------------------
+# Root finding
+
+def newton_bracketed(f, df, lo, hi, x0=None, rel=None, max_iter=200):
+    """A root of the increasing function f on [lo, hi] (f(lo) < 0 < f(hi) assumed), by
+    Newton steps that fall back to bisection whenever they leave the bracket."""
+    rel = rel or mpf(10) ** (-(mp.mp.dps - 3))
+    x = (lo + hi) / 2 if x0 is None else x0
+    for _ in range(max_iter):
+        fx = f(x)
+        if fx == 0:
+            return x
+        if fx < 0:
+            lo = x
+        else:
+            hi = x
+        d = df(x)
+        step_ok = d > 0
+        if step_ok:
+            nxt = x - fx / d
+            step_ok = lo < nxt < hi
+        if not step_ok:
+            nxt = (lo + hi) / 2
+        if abs(nxt - x) <= rel * max(1, abs(x)) or hi - lo <= rel * max(1, abs(x)):
+            return nxt
+        x = nxt
+    raise RuntimeError("Newton iteration did not converge")
+
+
+def illinois(f, a, b, fa=None, fb=None, rel=None, max_iter=400):
+    """A root of f between a and b with f(a) f(b) < 0, by the Illinois variant of regula
+    falsi (superlinear, always bracketing)."""
+    rel = rel or mpf(10) ** (-(mp.mp.dps - 4))
+    fa = f(a) if fa is None else fa
+    fb = f(b) if fb is None else fb
+    if fa == 0:
+        return a
+    if fb == 0:
+        return b
+    if fa * fb > 0:
+        raise ValueError("no sign change")
+    side = 0
+    for _ in range(max_iter):
+        c = (a * fb - b * fa) / (fb - fa)
+        if not (min(a, b) < c < max(a, b)):
+            c = (a + b) / 2
+        fc = f(c)
+        if fc == 0 or abs(b - a) <= rel * max(1, abs(c)):
+            return c
+        if fc * fb > 0:
+            b, fb = c, fc
+            if side == -1:
+                fa /= 2
+            side = -1
+        else:
+            a, fa = c, fc
+            if side == 1:
+                fb /= 2
+            side = 1
+    raise RuntimeError("Illinois iteration did not converge")
+
+
+def refine(make_f, step, coarse_digits=20):
+    """The root of an increasing function built by make_f() (which reads the working
+    precision when it is called): bracketed from 0 and solved at coarse_digits first, then
+    at the working precision on a narrow bracket around the coarse root, widened until it
+    holds the sign change."""
+    digits = mp.mp.dps
+    with mp.workdps(coarse_digits):
+        f = make_f()
+        lo, hi, flo, fhi = bracket_from_zero(f, step)
+        x0 = illinois(f, lo, hi, flo, fhi)
+    f = make_f()
+    x0 = mpf(x0)
+    d = mpf(10) ** -(coarse_digits - 8) * max(1, abs(x0))
+    for _ in range(40):
+        lo, hi = x0 - d, x0 + d
+        flo, fhi = f(lo), f(hi)
+        if flo <= 0 <= fhi:
+            return illinois(f, lo, hi, flo, fhi)
+        d *= 16
+    raise RuntimeError("refinement lost the sign change")
+
+
+def bracket_from_zero(f, step):
+    """The sign change of an increasing f: from 0, double the distance until f changes sign.
+    Returns (lo, hi, f(lo), f(hi))."""
+    f0 = f(mpf(0))
+    if f0 == 0:
+        return mpf(0), mpf(0), f0, f0
+    d = mpf(step)
+    prev, fprev = mpf(0), f0
+    for _ in range(200):
+        x = -d if f0 > 0 else d
+        fx = f(x)
+        if (fx < 0) != (f0 < 0) or fx == 0:
+            return (x, prev, fx, fprev) if f0 > 0 else (prev, x, fprev, fx)
+        prev, fprev = x, fx
+        d *= 2
+    raise RuntimeError("no sign change found")
+
+
+# ---------------------------------------------------------------------------------------
+# Student's t
+
+def t_lower_tail(nu, t):
+    """P(T <= -|t|)."""
+    x = nu / (nu + t * t)
+    return mp.betainc(nu / 2, mpf(1) / 2, 0, x, regularized=True) / 2
+
+
+def t_density(nu, t):
+    return mp.exp(mp.loggamma((nu + 1) / 2) - mp.loggamma(nu / 2) - mp.log(nu * mp.pi) / 2 -
+                  (nu + 1) / 2 * mp.log1p(t * t / nu))
+
+
+def t_quantile(nu, p):
+    """The p-quantile for p <= 1/2 (non-positive), by solving I_x(nu/2, 1/2) = 2p in x and
+    t = -sqrt(nu (1 - x)/x); x is searched on a logarithmic scale for the far tails."""
+    if p == mpf(1) / 2:
+        return mpf(0)
+    a, half = nu / 2, mpf(1) / 2
+
+    def f(y):  # y = log x, x in (0, 1); I_x is increasing in x
+        return mp.betainc(a, half, 0, mp.exp(y), regularized=True) - 2 * p
+
+    lo, hi = mpf(-1), mpf(0)
+    while f(lo) > 0:
+        lo *= 2
+    y = illinois(f, lo, hi - mpf(10) ** -30)
+    x = mp.exp(y)
+    # one Newton polish in t, whose derivative is the density
+    t = -mp.sqrt(nu * (1 - x) / x)
+    return t - (t_lower_tail(nu, t) - p) / t_density(nu, t)
+
+
+# ---------------------------------------------------------------------------------------
+# Land's tilted t distribution in u = t / sqrt(nu + t^2)
+
+class Tilted:
+    """w(u) = (1 - u^2)^((nu - 2)/2) e^(c u), scaled by its value at a reference point, with
+    the range (-1, 1) cut into pieces around the mode for the quadrature."""
+
+    def __init__(self, nu, c):
+        self.nu, self.c = mpf(nu), mpf(c)
+        self.k = (self.nu - 2) / 2
+        nu_, c_ = self.nu, self.c
+        if self.k > 0:
+            if c_ == 0:
+                mode = mpf(0)
+            else:
+                mode = 2 * c_ / ((nu_ - 2) + mp.sqrt((nu_ - 2) ** 2 + 4 * c_ * c_))
+            one_m = (1 - mode) * (1 + mode)
+            curv = (nu_ - 2) * (1 + mode * mode) / (one_m * one_m)
+            width = 1 / mp.sqrt(curv)
+            self.ref = self.logw(mode)
+            pts = {mode}
+            for m in (1, 3, 8, 20, 50, 150):
+                pts.add(mode - m * width)
+                pts.add(mode + m * width)
+        else:  # nu = 2: e^(c u), largest at the edge on c's side
+            edge = mpf(1) if c_ >= 0 else mpf(-1)
+            self.ref = abs(c_)
+            pts = set()
+            if c_ != 0:
+                width = 1 / abs(c_)
+                for m in (1, 3, 8, 20, 50, 150):
+                    pts.add(edge - edge * m * width)
+        self.pts = [mpf(-1)] + sorted(x for x in pts if -1 < x < 1) + [mpf(1)]
+        self.pieces = [self.integral(self.pts[i], self.pts[i + 1])
+                       for i in range(len(self.pts) - 1)]
+        self.total = mp.fsum(self.pieces)
+        self._sine_pieces = None
+
+    def logw(self, u):
+        v = self.c * u
+        if self.k != 0:
+            v += self.k * mp.log((1 - u) * (1 + u))
+        return v
+
+    def w(self, u):
+        return mp.exp(self.logw(u) - self.ref)
+
+    def integral(self, a, b, weight=False):
+        if not a < b:
+            return mpf(0)
+        f = (lambda u: u * self.w(u)) if weight else self.w
+        inner = [x for x in self.pts if a < x < b]
+        return mp.quad(f, [a] + inner + [b])
+
+    def _pieces(self, weight):
+        if not weight:
+            return self.pieces
+        if self._sine_pieces is None:
+            self._sine_pieces = [self.integral(self.pts[i], self.pts[i + 1], True)
+                                 for i in range(len(self.pts) - 1)]
+        return self._sine_pieces
+
+    @property
+    def sine(self):
+        return mp.fsum(self._pieces(True))
+
+    def lower(self, u, weight=False):
+        """Mass (or sine-weighted mass) below u, unnormalised, summed from the left."""
+        i = max(j for j in range(len(self.pts)) if self.pts[j] <= u)
+        return mp.fsum(self._pieces(weight)[:i]) + self.integral(self.pts[i], u, weight)
+
+    def upper(self, u, weight=False):
+        """Mass (or sine-weighted mass) above u, unnormalised, summed from the right."""
+        i = min(j for j in range(len(self.pts)) if self.pts[j] >= u)
+        return mp.fsum(self._pieces(weight)[i:]) + self.integral(u, self.pts[i], weight)
+
+    def between(self, u1, u2, weight=False):
+        """The integral over [u1, u2] as the whole less the two tails: two partial pieces."""
+        whole = self.sine if weight else self.total
+        return whole - self.lower(u1, weight) - self.upper(u2, weight)
+
+    def cdf(self, u):
+        return self.lower(u) / self.total
+
+    def quantile(self, p):
+        """u with F(u) = p; solved on the tail that p lies in, so that a probability near 1
+        keeps its relative accuracy through 1 - p (exact for a double p)."""
+        p = mpf(p)
+        lower_side = p <= mpf(1) / 2
+        target = (p if lower_side else 1 - p) * self.total
+        cum = [mpf(0)]
+        for piece in (self.pieces if lower_side else reversed(self.pieces)):
+            cum.append(cum[-1] + piece)
+        pts = self.pts if lower_side else list(reversed(self.pts))
+        i = next(j for j in range(1, len(cum)) if cum[j] >= target) - 1
+        a, b = pts[i], pts[i + 1]
+        if lower_side:
+            f = lambda u: cum[i] + self.integral(a, u) - target
+            df = self.w
+            lo, hi = a, b
+        else:
+            f = lambda u: target - (cum[i] + self.integral(u, a))
+            df = self.w
+            lo, hi = b, a
+        return newton_bracketed(f, df, lo, hi)
+
+    def region(self, alpha, start=None):
+        """The unbiased region (u1, u2) at level alpha, by Newton's method from start (by
+        default the equal-tailed quantiles)."""
+        alpha = mpf(alpha)
+        keep = 1 - alpha
+        tm, ts = keep * self.total, keep * self.sine
+        if start is None:
+            start = (self.quantile(alpha / 2), self.quantile(1 - alpha / 2))
+        u1, u2 = start
+        eps = mpf(10) ** (-(mp.mp.dps - 4))
+        for _ in range(100):
+            r1 = self.between(u1, u2) - tm
+            r2 = self.between(u1, u2, True) - ts
+            w1, w2 = self.w(u1), self.w(u2)
+            det = w1 * w2 * (u1 - u2)
+            # J = [[-w1, w2], [-u1 w1, u2 w2]]; solve J d = -r
+            d1 = (w2 * (r2 - u2 * r1)) / det
+            d2 = (w1 * (r2 - u1 * r1)) / det
+            lam = mpf(1)
+            while not (-1 < u1 + lam * d1 < u2 + lam * d2 < 1):
+                lam /= 2
+                if lam < eps:
+                    raise RuntimeError("region Newton left the range")
+            u1, u2 = u1 + lam * d1, u2 + lam * d2
+            if abs(lam * d1) + abs(lam * d2) <= eps and lam == 1:
+                return u1, u2
+        raise RuntimeError("region Newton did not converge")
+
+
+def u_to_t(nu, u):
+    return mp.sqrt(nu) * u / mp.sqrt((1 - u) * (1 + u))
+
+
+def t_density_of(dist, u):
+    """The normalised density in t at the point u: w(u)/M times du/dt = (1 - u^2)^(3/2)/sqrt(nu)."""
+    return dist.w(u) / dist.total * ((1 - u) * (1 + u)) ** mpf(1.5) / mp.sqrt(dist.nu)
+
+
+# ---------------------------------------------------------------------------------------
+# Land's equation
+
+def land_root(n, s, p):
+    """x* of Land's equation at probability p: F_{b = -r/2}(x/r) = p."""
+    n, s, p = mpf(n), mpf(s), mpf(p)
+    nu = n - 1
+    a = s * s * nu / n
+
+    def make_phi():
+        nu_, a_, p_ = +nu, +a, +p
+
+        def phi(x):
+            r = mp.sqrt(x * x + a_)
+            dist = Tilted(nu_, -(nu_ + 1) * r / 2)
+            if p_ <= mpf(1) / 2:
+                return dist.lower(x / r) / dist.total - p_
+            return (1 - p_) - dist.upper(x / r) / dist.total
+        return phi
+
+    x = refine(make_phi, max(s * s + 4 * s, mpf(1)))
+    phi = make_phi()
+    h = mpf(10) ** -18 * max(1, abs(x))
+    dxdp = 2 * h / (phi(x + h) - phi(x - h))
+
+    def g(x):  # Land's equation as written, x - r u_p(r)
+        r = mp.sqrt(x * x + a)
+        return x - r * Tilted(nu, -(nu + 1) * r / 2).quantile(p)
+    return x, dxdp, slope_inverse(g, x)
+
+
+def slope_inverse(g, x):
+    """1/g'(x) by a central difference: the factor by which an error in evaluating g moves
+    its root."""
+    h = mpf(10) ** -15 * max(1, abs(x))
+    return 2 * h / (g(x + h) - g(x - h))
+
+
+def land_root_nu2(s, p):
+    """x* for n = 3 from the closed form: g(x) = (x + r) + (2/3) log1p(p expm1(-3 r)),
+    r = sqrt(x^2 + 2 s^2/3), with x + r = A/(r - x) for x < 0."""
+    s, p = mpf(s), mpf(p)
+    a = 2 * s * s / 3
+
+    def g(x):
+        r = mp.sqrt(x * x + a)
+        xr = a / (r - x) if x < 0 else x + r
+        return xr + mpf(2) / 3 * mp.log1p(p * mp.expm1(-3 * r))
+
+    lo, hi, glo, ghi = bracket_from_zero(g, max(s * s + 4 * s, mpf(1)))
+    x = illinois(g, lo, hi, glo, ghi)
+    return x, slope_inverse(g, x)
+
+
+def umpu_root(n, s, conf, member):
+    """x* of Land's equation with the unbiased region's u2 (member 'lower') or u1
+    (member 'upper') at alpha = 1 - conf."""
+    n, s, conf = mpf(n), mpf(s), mpf(conf)
+    nu = n - 1
+    a = s * s * nu / n
+    alpha = 1 - conf
+
+    def make_g():
+        nu_, a_, alpha_ = +nu, +a, +alpha
+        last = {}
+
+        def g(x):
+            r = mp.sqrt(x * x + a_)
+            dist = Tilted(nu_, -(nu_ + 1) * r / 2)
+            start = last.get("region")
+            try:
+                u1, u2 = dist.region(alpha_, start)
+            except RuntimeError:  # a poor warm start: begin again from the equal-tailed pair
+                u1, u2 = dist.region(alpha_)
+            last["region"] = (u1, u2)
+            return x / r - (u2 if member == "lower" else u1)
+        return g
+
+    x = refine(make_g, max(s * s + 4 * s, mpf(1)))
+    g = make_g()
+    # g is Land's equation divided by r, which is zero at the root
+    return x, slope_inverse(g, x) / mp.sqrt(x * x + a)
+
+
+def h_of_root(x, n, s):
+    n, s = mpf(n), mpf(s)
+    return (-x - s * s / 2) * mp.sqrt(n - 1) / s
+
+
+# ---------------------------------------------------------------------------------------
+# Rows: kind, three arguments, three values (unused ones empty)
+
+def fmt(v):
+    return "" if v is None else mp.nstr(v, OUT_DIGITS, min_fixed=1, max_fixed=0)
+
+
+def row_t_cdf(nu, t):
+    # P(T <= t) for t < 0 (the lower tail itself) and for t > 0 (one minus it)
+    lower = t_lower_tail(mpf(nu), mpf(t))
+    return [lower if t < 0 else 1 - lower, None, None, None]
+
+
+def row_t_quantile(nu, p):
+    nu_ = mpf(nu)
+    p_ = mpf(p)
+    t = t_quantile(nu_, p_) if p <= 0.5 else -t_quantile(nu_, 1 - p_)
+    return [t, 1 / t_density(nu_, t), None, None]
+
+
+def row_tilted_quantile(nu, b, p):
+    dist = Tilted(nu, (mpf(nu) + 1) * mpf(b))
+    u = dist.quantile(p)
+    return [u_to_t(dist.nu, u), 1 / t_density_of(dist, u), None, None]
+
+
+def row_region(nu, b, alpha):
+    dist = Tilted(nu, (mpf(nu) + 1) * mpf(b))
+    u1, u2 = dist.region(alpha)
+    return [u_to_t(dist.nu, u1), u_to_t(dist.nu, u2),
+            1 / t_density_of(dist, u1) + 1 / t_density_of(dist, u2), None]
+
+
+def row_h(n, s, p):
+    if n == 3.0:
+        x, _ = land_root_nu2(s, p)
+        xq, dxdp, dxdg = land_root(n, s, p)
+        # the quadrature path and the closed form must agree
+        assert abs(xq - x) <= mpf(10) ** -30 * max(1, abs(x)), (n, s, p, x, xq)
+    else:
+        x, dxdp, dxdg = land_root(n, s, p)
+    return [h_of_root(x, n, s), x, dxdp, dxdg]
+
+
+def row_h_nu2(s, p):
+    x, dxdg = land_root_nu2(s, p)
+    return [h_of_root(x, 3, s), x, dxdg, None]
+
+
+def row_umpu(n, s, conf, member):
+    x, dxdg = umpu_root(n, s, conf, member)
+    return [h_of_root(x, n, s), x, dxdg, None]
+
+
+def tasks():
+    out = []
+    for nu in T_NU:
+        for t in T_ABS:
+            out.append(("t_cdf", nu, -t, None))
+            out.append(("t_cdf", nu, t, None))
+        for p in T_P:
+            out.append(("t_quantile", nu, p, None))
+    for s in NU2_S:
+        for p in NU2_P:
+            out.append(("H_nu2", s, p, None))
+    for nu in TILT_NU:
+        for b in TILT_B:
+            for p in TILT_P:
+                out.append(("tilted_quantile", nu, b, p))
+    for nu in REGION_NU:
+        for b in REGION_B:
+            for alpha in REGION_ALPHA:
+                out.append(("region", nu, b, alpha))
+    for n in H_N:
+        for s in H_S:
+            for p in H_P:
+                out.append(("H", n, s, p))
+    for n in UMPU_N:
+        for s in UMPU_S:
+            for conf in UMPU_CONF:
+                out.append(("umpu_lower", n, s, conf))
+                out.append(("umpu_upper", n, s, conf))
+    return out
+
+
+def compute(task):
+    kind, a, b, c = task
+    mp.mp.dps = WORK_DIGITS
+    if kind == "t_cdf":
+        v = row_t_cdf(a, b)
+    elif kind == "t_quantile":
+        v = row_t_quantile(a, b)
+    elif kind == "tilted_quantile":
+        v = row_tilted_quantile(a, b, c)
+    elif kind == "region":
+        v = row_region(a, b, c)
+    elif kind == "H":
+        v = row_h(a, b, c)
+    elif kind == "H_nu2":
+        v = row_h_nu2(a, b)
+    elif kind == "umpu_lower":
+        v = row_umpu(a, b, c, "lower")
+    elif kind == "umpu_upper":
+        v = row_umpu(a, b, c, "upper")
+    else:
+        raise ValueError(kind)
+    return task, [fmt(x) for x in v]
+
+
+def key(task):
+    return json.dumps([task[0]] + [repr(x) for x in task[1:]])
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--cache", default=None, help="finished rows, one JSON line each")
+    ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--only", default=None, help="compute only this row kind (for trials)")
+    args = ap.parse_args()
+    cache_path = args.cache or args.out + ".cache"
+
+    done = {}
+    if os.path.exists(cache_path):
+        with open(cache_path) as f:
+            for line in f:
+                rec = json.loads(line)
+                done[rec["key"]] = rec["values"]
+    todo = [t for t in tasks() if key(t) not in done and (args.only is None or t[0] == args.only)]
+    print(f"{len(done)} rows cached, {len(todo)} to compute", file=sys.stderr)
+
+    with open(cache_path, "a") as cache:
+        if args.jobs > 1:
+            pool = multiprocessing.Pool(args.jobs)
+            results = pool.imap_unordered(compute, todo)
+        else:
+            results = map(compute, todo)
+        for i, (task, values) in enumerate(results, 1):
+            done[key(task)] = values
+            cache.write(json.dumps({"key": key(task), "values": values}) + "\n")
+            cache.flush()
+            if i % 50 == 0:
+                print(f"{i}/{len(todo)}", file=sys.stderr)
+
+    missing = [t for t in tasks() if key(t) not in done]
+    if missing:
+        print(f"{len(missing)} rows still missing; output not written", file=sys.stderr)
+        return 1
+    with open(args.out, "w") as out:
+        out.write("# Reference values for the native accuracy tests, computed from the definitions\n")
+        out.write(f"# in mpmath {mp.__version__} with {WORK_DIGITS} significant digits, written with {OUT_DIGITS}.\n")
+        out.write("# Generated by: /usr/bin/python3 tools/make_reference.py --jobs 4 "
+                  "--out tests/native/data/reference.csv\n")
+        out.write("# Columns: kind,a1,a2,a3,v1,v2,v3,v4. Arguments are doubles; the values are:\n")
+        out.write("#   t_cdf            nu, t            P(T <= t)\n")
+        out.write("#   t_quantile       nu, p            t, dt/dp\n")
+        out.write("#   tilted_quantile  nu, b, p         t, dt/dp\n")
+        out.write("#   region           nu, b, alpha     t1, t2, dt1/dp + dt2/dp (one over the densities in t)\n")
+        out.write("#   H                n, s, p          H, x* (the root of Land's equation g), dx*/dp, 1/g'(x*)\n")
+        out.write("#   H_nu2            s, p             H(3, s, p) from the closed form, x*, 1/g'(x*)\n")
+        out.write("#   umpu_lower       n, s, conf       lower member of the UMPU H pair, x*, 1/g'(x*)\n")
+        out.write("#   umpu_upper       n, s, conf       upper member of the UMPU H pair, x*, 1/g'(x*)\n")
+        out.write("kind,a1,a2,a3,v1,v2,v3,v4\n")
+        for t in tasks():
+            args_ = ["" if x is None else repr(x) for x in t[1:]]
+            out.write(",".join([t[0]] + args_ + done[key(t)]) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
