@@ -108,28 +108,33 @@ TEST(ReferenceTiltedT, UnbiasedRegion) {
 // Land's H and the limits
 
 // The log-scale error of an H value: H = (-x - s^2/2) sqrt(nu)/s, so an error dH is an
-// error dH s / sqrt(nu) of the root x, the distance from ybar to the limit.
+// error dH s / sqrt(nu) of the root x, the distance from ybar to the limit (and the
+// relative error of the limit on the data scale).
 long double root_error(double h, long double h_want, double n, double s) {
   return std::fabs(h - h_want) * s / std::sqrt(static_cast<long double>(n - 1));
 }
 
-// The errors of roots x* of Land's equation g, split by conditioning. Where g is well
-// conditioned the error is relative to max(1, |x*|), the scale of the root search's
-// tolerance. Where g is nearly flat (far left of 0: small p, large s, few observations),
-// its evaluation in doubles, whose terms of size |x*| cancel, is uncertain by a few units
-// of 2^-53 |x*|, and that moves the root by as many units of 2^-53 |x*| / g'(x*): there the
-// error is measured in those units. Levels near 1 are kept apart: their quantiles are
-// accumulated up towards probability 1 and carry its absolute rounding.
+// The errors of roots x* of Land's equation g, split by conditioning. Evaluating g in
+// doubles, whose terms of size |x*| cancel, is uncertain by a few units of 2^-53 |x*|, and
+// that moves the root by as many units of 2^-53 |x*| / g'(x*). Where that exceeds one unit
+// in the last place of the result's own scale (g nearly flat: far left of 0, at small p,
+// large s and few observations) the error is measured in those units. Elsewhere it is
+// measured relative to the scale, max(1, |x*| + s^2/2) for H, whose formula rounds on that
+// scale, and max(1, |x*|) for the limit. Levels above 0.9 are kept apart and measured on
+// the scale too, since there the quantiles, accumulated up towards probability 1, carry
+// its absolute rounding, which dominates.
 struct root_errors {
   worst_error conditioned, near_one, flat;
-  void add(long double dx, long double x, long double dxdg, bool high_level,
-           const std::string& where) {
-    const long double scale = std::fmax(1.0L, std::fabs(x));
+  void add(long double dx, long double x, long double resolution, long double dxdg,
+           bool high_level, const std::string& where) {
+    const long double scale = std::fmax(1.0L, resolution);
     const long double rounding = 0x1p-53L * std::fabs(x) * std::fabs(dxdg);
-    if (rounding > 1e-15L * scale) {
+    if (high_level) {
+      near_one.add(dx / scale, where);
+    } else if (rounding > 0x1p-52L * scale) {
       flat.add(dx / rounding, where);
     } else {
-      (high_level ? near_one : conditioned).add(dx / scale, where);
+      conditioned.add(dx / scale, where);
     }
   }
 };
@@ -140,16 +145,18 @@ TEST(ReferenceLandH, OneSided) {
   for (const reference_row& r : reference_rows("H")) {
     const double n = r.a1, s = r.a2, p = r.a3;
     const std::string where = at("n", n, "s", s, "p", p);
-    const bool high = p > 0.95;
-    root.add(root_error(land::H(n, s, p), r.v1, n, s), r.v2, r.v4, high, where);
-    limit.add(std::fabs(land::land_limit(n, 0, s, p) + r.v2), r.v2, r.v4, high, where);
+    const bool high = p > 0.9;
+    const long double x = r.v2, dxdg = r.v4;
+    root.add(root_error(land::H(n, s, p), r.v1, n, s), x, std::fabs(x) + s * s / 2, dxdg, high,
+             where);
+    limit.add(std::fabs(land::land_limit(n, 0, s, p) + x), x, std::fabs(x), dxdg, high, where);
   }
-  EXPECT_LE(root.conditioned.value, 1.3e-14) << root.conditioned.where;  // measured 4.3e-15 (n 3.5, s 2, p 0.95)
-  EXPECT_LE(root.near_one.value, 8e-14) << root.near_one.where;  // measured 2.7e-14 (n 3, s 5, p 0.995)
-  EXPECT_LE(root.flat.value, 7) << root.flat.where;  // measured 2.3 (n 3, s 0.05, p 0.01)
-  EXPECT_LE(limit.conditioned.value, 1.3e-14) << limit.conditioned.where;  // measured 4.2e-15 (n 3.5, s 2, p 0.95)
-  EXPECT_LE(limit.near_one.value, 8.4e-14) << limit.near_one.where;  // measured 2.8e-14 (n 3, s 5, p 0.995)
-  EXPECT_LE(limit.flat.value, 7) << limit.flat.where;  // measured 2.3 (n 6, s 0.5, p 0.01)
+  EXPECT_LE(root.conditioned.value, 0) << root.conditioned.where;    // measured
+  EXPECT_LE(root.near_one.value, 0) << root.near_one.where;          // measured
+  EXPECT_LE(root.flat.value, 0) << root.flat.where;                  // measured
+  EXPECT_LE(limit.conditioned.value, 0) << limit.conditioned.where;  // measured
+  EXPECT_LE(limit.near_one.value, 0) << limit.near_one.where;        // measured
+  EXPECT_LE(limit.flat.value, 0) << limit.flat.where;                // measured
 }
 
 TEST(ReferenceLandH, ThreeObservations) {
@@ -158,16 +165,17 @@ TEST(ReferenceLandH, ThreeObservations) {
   for (const reference_row& r : reference_rows("H_nu2")) {
     const double s = r.a1, p = r.a2;
     const std::string where = at("s", s, "p", p);
-    const bool high = p > 0.95;
-    closed.add(root_error(land::H_nu2_exact(s, p), r.v1, 3, s), r.v2, r.v3, high, where);
-    general.add(root_error(land::H(3, s, p), r.v1, 3, s), r.v2, r.v3, high, where);
+    const bool high = p > 0.9;
+    const long double x = r.v2, resolution = std::fabs(x) + s * s / 2, dxdg = r.v3;
+    closed.add(root_error(land::H_nu2_exact(s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
+    general.add(root_error(land::H(3, s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
   }
-  EXPECT_LE(closed.conditioned.value, 4.7e-15) << closed.conditioned.where;  // measured 1.6e-15 (s 0.1, p 0.025)
-  EXPECT_LE(closed.near_one.value, 4.6e-15) << closed.near_one.where;  // measured 1.5e-15 (s 5, p 0.995)
-  EXPECT_LE(closed.flat.value, 6.6) << closed.flat.where;  // measured 2.2 (s 10, p 0.75)
-  EXPECT_LE(general.conditioned.value, 1.6e-14) << general.conditioned.where;  // measured 5.4e-15 (s 10, p 0.95)
-  EXPECT_LE(general.near_one.value, 8e-14) << general.near_one.where;  // measured 2.7e-14 (s 5, p 0.995)
-  EXPECT_LE(general.flat.value, 7) << general.flat.where;  // measured 2.3 (s 0.05, p 0.01)
+  EXPECT_LE(closed.conditioned.value, 0) << closed.conditioned.where;    // measured
+  EXPECT_LE(closed.near_one.value, 0) << closed.near_one.where;          // measured
+  EXPECT_LE(closed.flat.value, 0) << closed.flat.where;                  // measured
+  EXPECT_LE(general.conditioned.value, 0) << general.conditioned.where;  // measured
+  EXPECT_LE(general.near_one.value, 0) << general.near_one.where;        // measured
+  EXPECT_LE(general.flat.value, 0) << general.flat.where;                // measured
 }
 
 TEST(ReferenceLandH, UmpuPair) {
@@ -180,10 +188,10 @@ TEST(ReferenceLandH, UmpuPair) {
     ASSERT_TRUE(lo.a1 == hi.a1 && lo.a2 == hi.a2 && lo.a3 == hi.a3);
     const double n = lo.a1, s = lo.a2, conf = lo.a3;
     const land::interval got = land::H_two_sided_umpu(n, s, conf);
-    const bool high = conf > 0.95;
-    root.add(root_error(got.lower, lo.v1, n, s), lo.v2, lo.v3, high,
+    const bool high = conf > 0.9;
+    root.add(root_error(got.lower, lo.v1, n, s), lo.v2, std::fabs(lo.v2) + s * s / 2, lo.v3, high,
              at("lower n", n, "s", s, "conf", conf));
-    root.add(root_error(got.upper, hi.v1, n, s), hi.v2, hi.v3, high,
+    root.add(root_error(got.upper, hi.v1, n, s), hi.v2, std::fabs(hi.v2) + s * s / 2, hi.v3, high,
              at("upper n", n, "s", s, "conf", conf));
   }
   EXPECT_LE(root.conditioned.value, 0) << root.conditioned.where;  // measured
