@@ -151,12 +151,12 @@ TEST(ReferenceLandH, OneSided) {
              where);
     limit.add(std::fabs(land::land_limit(n, 0, s, p) + x), x, std::fabs(x), dxdg, high, where);
   }
-  EXPECT_LE(root.conditioned.value, 0) << root.conditioned.where;    // measured
-  EXPECT_LE(root.near_one.value, 0) << root.near_one.where;          // measured
-  EXPECT_LE(root.flat.value, 0) << root.flat.where;                  // measured
-  EXPECT_LE(limit.conditioned.value, 0) << limit.conditioned.where;  // measured
-  EXPECT_LE(limit.near_one.value, 0) << limit.near_one.where;        // measured
-  EXPECT_LE(limit.flat.value, 0) << limit.flat.where;                // measured
+  EXPECT_LE(root.conditioned.value, 7.8e-15) << root.conditioned.where;  // measured 2.6e-15 (n 4, s 0.1, p 0.025)
+  EXPECT_LE(root.near_one.value, 9.1e-14) << root.near_one.where;  // measured 3.0e-14 (n 501, s 5, p 0.995)
+  EXPECT_LE(root.flat.value, 9.3) << root.flat.where;  // measured 3.1 (n 501, s 3, p 0.01)
+  EXPECT_LE(limit.conditioned.value, 1.1e-14) << limit.conditioned.where;  // measured 3.4e-15 (n 3, s 2, p 0.9)
+  EXPECT_LE(limit.near_one.value, 2e-13) << limit.near_one.where;  // measured 6.6e-14 (n 501, s 5, p 0.995)
+  EXPECT_LE(limit.flat.value, 24) << limit.flat.where;  // measured 7.8 (n 101, s 2, p 0.9)
 }
 
 TEST(ReferenceLandH, ThreeObservations) {
@@ -170,12 +170,12 @@ TEST(ReferenceLandH, ThreeObservations) {
     closed.add(root_error(land::H_nu2_exact(s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
     general.add(root_error(land::H(3, s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
   }
-  EXPECT_LE(closed.conditioned.value, 0) << closed.conditioned.where;    // measured
-  EXPECT_LE(closed.near_one.value, 0) << closed.near_one.where;          // measured
-  EXPECT_LE(closed.flat.value, 0) << closed.flat.where;                  // measured
-  EXPECT_LE(general.conditioned.value, 0) << general.conditioned.where;  // measured
-  EXPECT_LE(general.near_one.value, 0) << general.near_one.where;        // measured
-  EXPECT_LE(general.flat.value, 0) << general.flat.where;                // measured
+  EXPECT_LE(closed.conditioned.value, 1.6e-15) << closed.conditioned.where;  // measured 5.3e-16 (s 0.2, p 0.1)
+  EXPECT_LE(closed.near_one.value, 4.2e-15) << closed.near_one.where;  // measured 1.4e-15 (s 0.05, p 0.995)
+  EXPECT_LE(closed.flat.value, 6.9) << closed.flat.where;  // measured 2.3 (s 0.1, p 0.025)
+  EXPECT_LE(general.conditioned.value, 6.8e-15) << general.conditioned.where;  // measured 2.3e-15 (s 0.2, p 0.1)
+  EXPECT_LE(general.near_one.value, 2.2e-14) << general.near_one.where;  // measured 7.1e-15 (s 0.5, p 0.99)
+  EXPECT_LE(general.flat.value, 7) << general.flat.where;  // measured 2.3 (s 0.05, p 0.01)
 }
 
 TEST(ReferenceLandH, UmpuPair) {
@@ -194,9 +194,9 @@ TEST(ReferenceLandH, UmpuPair) {
     root.add(root_error(got.upper, hi.v1, n, s), hi.v2, std::fabs(hi.v2) + s * s / 2, hi.v3, high,
              at("upper n", n, "s", s, "conf", conf));
   }
-  EXPECT_LE(root.conditioned.value, 0) << root.conditioned.where;  // measured
-  EXPECT_LE(root.near_one.value, 0) << root.near_one.where;        // measured
-  EXPECT_LE(root.flat.value, 0) << root.flat.where;                // measured
+  EXPECT_LE(root.conditioned.value, 1.8e-13) << root.conditioned.where;  // measured 5.9e-14 (lower member, n 3.5, s 1, conf 0.9)
+  EXPECT_LE(root.near_one.value, 1.3e-10) << root.near_one.where;  // measured 4.3e-11 (upper member, n 3, s 5, conf 0.99)
+  EXPECT_LE(root.flat.value, 36) << root.flat.where;  // measured 11.8 (lower member, n 101, s 5, conf 0.9)
 }
 
 }  // namespace

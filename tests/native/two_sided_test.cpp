@@ -109,7 +109,10 @@ TEST(TwoSidedRegion, IndependentRuleIsExactOnKnownIntegrals) {
 }
 
 TEST(TwoSidedRegion, LimitsSatisfyMassAndUnbiasedness) {
-  // Both residuals relative to the total mass M (|S| <= M, as |sin| <= 1).
+  // Both residuals relative to the total mass M (|S| <= M, as |sin| <= 1). The Newton
+  // iteration stops once its own integrals meet 1e-14 M; measured against this rule the
+  // worst is 1.7e-14 M (nu = 100, b = -10, alpha = 0.05, both conditions), and the bound
+  // is three times that.
   for (double nu : {2.0, 2.5, 4.0, 7.3, 20.0, 100.0}) {
     for (double b : {-10.0, -3.0, -1.0, -0.2, -1e-4, 0.05, 0.5, 2.0}) {
       const angular_density f(nu, b);
@@ -124,8 +127,8 @@ TEST(TwoSidedRegion, LimitsSatisfyMassAndUnbiasedness) {
         const long double keep = 1 - static_cast<long double>(alpha);
         const double mass_err = static_cast<double>(std::fabs(inside.mass - keep * whole.mass) / whole.mass);
         const double sine_err = static_cast<double>(std::fabs(inside.sine - keep * whole.sine) / whole.mass);
-        EXPECT_LE(mass_err, 1e-12) << "nu=" << nu << " b=" << b << " alpha=" << alpha;
-        EXPECT_LE(sine_err, 1e-12) << "nu=" << nu << " b=" << b << " alpha=" << alpha;
+        EXPECT_LE(mass_err, 5e-14) << "nu=" << nu << " b=" << b << " alpha=" << alpha;
+        EXPECT_LE(sine_err, 5e-14) << "nu=" << nu << " b=" << b << " alpha=" << alpha;
       }
     }
   }
