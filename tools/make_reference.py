@@ -48,6 +48,7 @@ from mpmath import mpf
 
 WORK_DIGITS = 40
 OUT_DIGITS = 25
+VERIFY_DIGITS = 60
 
 # ---------------------------------------------------------------------------------------
 # Grids (doubles). Every row kind has its own.
@@ -67,6 +68,11 @@ REGION_ALPHA = [0.001, 0.01, 0.05, 0.1, 0.5]
 H_N = [3.0, 3.5, 4.0, 6.0, 11.0, 21.0, 51.0, 101.0, 501.0]
 H_S = [0.05, 0.1, 0.25, 0.5, 1.0, 2.0, 3.0, 5.0]
 H_P = [0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 0.75, 0.9, 0.95, 0.975, 0.99, 0.995]
+
+# The spread of the logarithms far beyond the main grid, both ways, for a few n and p.
+H_WIDE_N = [3.0, 11.0, 101.0]
+H_WIDE_S = [1e-6, 1e-3, 50.0, 1e3, 1e6]
+H_WIDE_P = [0.05, 0.5, 0.95]
 
 UMPU_N = H_N
 UMPU_S = [0.05, 0.25, 1.0, 2.0, 5.0]
@@ -482,8 +488,9 @@ def row_h(n, s, p):
     if n == 3.0:
         x, _ = land_root_nu2(s, p)
         xq, dxdp, dxdg = land_root(n, s, p)
-        # the quadrature path and the closed form must agree
-        assert abs(xq - x) <= mpf(10) ** -30 * max(1, abs(x)), (n, s, p, x, xq)
+        # the quadrature path and the closed form must agree (where Land's equation is
+        # very flat, s = 1e6, its root is only determined to about 1e-27 relative here)
+        assert abs(xq - x) <= mpf(10) ** -25 * max(1, abs(x)), (n, s, p, x, xq)
     else:
         x, dxdp, dxdg = land_root(n, s, p)
     return [h_of_root(x, n, s), x, dxdp, dxdg]
@@ -522,6 +529,10 @@ def tasks():
         for s in H_S:
             for p in H_P:
                 out.append(("H", n, s, p))
+    for n in H_WIDE_N:
+        for s in H_WIDE_S:
+            for p in H_WIDE_P:
+                out.append(("H", n, s, p))
     for n in UMPU_N:
         for s in UMPU_S:
             for conf in UMPU_CONF:
@@ -554,6 +565,46 @@ def compute(task):
     return task, [fmt(x) for x in v]
 
 
+def compute_verify(task):
+    global WORK_DIGITS
+    WORK_DIGITS = VERIFY_DIGITS
+    return compute(task)
+
+
+def verify(path, every, jobs):
+    """Recomputes a sample of the table with more digits: the values must agree to far more
+    digits than a double holds."""
+    rows = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#") or line.startswith("kind,"):
+                continue
+            cells = line.rstrip("\n").split(",")
+            rows.append(cells)
+    sample = rows[::every]
+    tasks_ = [(c[0],) + tuple(float(x) if x else None for x in c[1:4]) for c in sample]
+    with multiprocessing.Pool(jobs) as pool:
+        results = pool.map(compute_verify, tasks_)
+    mp.mp.dps = VERIFY_DIGITS
+    # The conditioning columns of the roots are central differences, good to a few digits
+    # only; they are held to that.
+    differenced = {"H": (2, 3), "H_nu2": (2,), "umpu_lower": (2,), "umpu_upper": (2,)}
+    worst = {False: mpf(0), True: mpf(0)}
+    for cells, (task, values) in zip(sample, results):
+        for i, (old, new) in enumerate(zip(cells[4:8], values)):
+            if old and new:
+                d = abs(mpf(old) - mpf(new)) / max(abs(mpf(new)), mpf(10) ** -300)
+                rough = i in differenced.get(task[0], ())
+                if d > worst[rough]:
+                    worst[rough] = d
+                    print(f"{task} value {i + 1}: relative difference {mp.nstr(d, 3)}",
+                          file=sys.stderr)
+    print(f"{len(sample)} rows recomputed at {VERIFY_DIGITS} digits; largest relative "
+          f"difference {mp.nstr(worst[False], 3)} in the values, {mp.nstr(worst[True], 3)} in "
+          f"the differenced conditioning columns")
+    return 0 if worst[False] < mpf(10) ** -20 and worst[True] < mpf(10) ** -8 else 1
+
+
 def key(task):
     return json.dumps([task[0]] + [repr(x) for x in task[1:]])
 
@@ -564,7 +615,12 @@ def main():
     ap.add_argument("--cache", default=None, help="finished rows, one JSON line each")
     ap.add_argument("--jobs", type=int, default=1)
     ap.add_argument("--only", default=None, help="compute only this row kind (for trials)")
+    ap.add_argument("--verify", type=int, default=0, metavar="K",
+                    help="recompute every K-th row of --out at %d digits and report the "
+                         "largest relative difference, instead of computing" % VERIFY_DIGITS)
     args = ap.parse_args()
+    if args.verify:
+        return verify(args.out, args.verify, args.jobs)
     cache_path = args.cache or args.out + ".cache"
 
     done = {}

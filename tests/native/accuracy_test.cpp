@@ -120,21 +120,19 @@ long double root_error(double h, long double h_want, double n, double s) {
 // in the last place of the result's own scale (g nearly flat: far left of 0, at small p,
 // large s and few observations) the error is measured in those units. Elsewhere it is
 // measured relative to the scale, max(1, |x*| + s^2/2) for H, whose formula rounds on that
-// scale, and max(1, |x*|) for the limit. Levels above 0.9 are kept apart and measured on
-// the scale too, since there the quantiles, accumulated up towards probability 1, carry
-// its absolute rounding, which dominates.
+// scale, and max(1, |x*|) for the limit. Levels above 0.9 are kept apart: their quantiles
+// are accumulated up towards probability 1 and carry its absolute rounding, up to about
+// 1e-14 of the scale, which there outweighs the flatness of g until that exceeds it.
 struct root_errors {
   worst_error conditioned, near_one, flat;
   void add(long double dx, long double x, long double resolution, long double dxdg,
            bool high_level, const std::string& where) {
     const long double scale = std::fmax(1.0L, resolution);
     const long double rounding = 0x1p-53L * std::fabs(x) * std::fabs(dxdg);
-    if (high_level) {
-      near_one.add(dx / scale, where);
-    } else if (rounding > 0x1p-52L * scale) {
+    if (rounding > (high_level ? 1e-14L : 0x1p-52L) * scale) {
       flat.add(dx / rounding, where);
     } else {
-      conditioned.add(dx / scale, where);
+      (high_level ? near_one : conditioned).add(dx / scale, where);
     }
   }
 };
@@ -195,7 +193,7 @@ TEST(ReferenceLandH, UmpuPair) {
              at("upper n", n, "s", s, "conf", conf));
   }
   EXPECT_LE(root.conditioned.value, 1.8e-13) << root.conditioned.where;  // measured 5.9e-14 (lower member, n 3.5, s 1, conf 0.9)
-  EXPECT_LE(root.near_one.value, 1.3e-10) << root.near_one.where;  // measured 4.3e-11 (upper member, n 3, s 5, conf 0.99)
+  EXPECT_LE(root.near_one.value, 3.1e-13) << root.near_one.where;  // measured 1.04e-13 (upper member, n 21, s 5, conf 0.99)
   EXPECT_LE(root.flat.value, 36) << root.flat.where;  // measured 11.8 (lower member, n 101, s 5, conf 0.9)
 }
 
