@@ -1,16 +1,17 @@
 // Accuracy against the high-precision reference table (tests/native/data/reference.csv,
 // made from the definitions by tools/make_reference.py in 40-digit arithmetic). Each test
 // measures the worst error over the table's grid and asserts it with a margin of about
-// three over what was measured; the measured figure is written beside each bound, and the
-// README's accuracy table quotes the bounds.
+// three over what was measured; the measured figure and where it occurs are written beside
+// each bound, and the README's accuracy table quotes the bounds.
 //
-// Two measures are used. The forward error is the error of the result itself, relative to
-// max(1, |value|), the scale on which the root searches' tolerances act. The backward error
-// of a quantile or a root is the change of probability that would explain the error,
-// |error| / (d value / dp), relative to p: a quantile near probability 1, or a root where
-// Land's equation is flat, may be far off in the forward sense and still be the exact answer
-// for a probability within a few parts in 1e14 of the one asked for. Where conditioning
-// sets the forward error (levels near 1, heavy tails), only the backward error is bounded.
+// Quantiles have two measures. The forward error is the error of the result itself,
+// relative to max(1, |t|), the scale on which the root searches' tolerances act; it is
+// bounded over the central levels, 0.001 to 0.999. The backward error is the change of
+// probability that would explain the error, |error| / (dt/dp), relative to p; it is bounded
+// over every level, including those within 1e-6 of 0 and 1, where a quantile far off in
+// the forward sense is still the exact answer for a probability within about 1e-12 of p.
+// Roots of Land's equation (H and the limits) are measured against the equation's own
+// conditioning where it is nearly flat (root_errors, below).
 #include <cfloat>
 #include <cmath>
 #include <sstream>
@@ -50,10 +51,13 @@ TEST(ReferenceStudentsT, DistributionFunction) {
       EXPECT_LT(got, DBL_MIN) << at("nu", r.a1, "t", r.a2);
       continue;
     }
-    (r.a1 > 1000 ? large_nu : moderate).add(std::fabs(got - r.v1) / r.v1, at("nu", r.a1, "t", r.a2));
+    (r.a1 > 1000 ? large_nu : moderate)
+        .add(std::fabs(got - r.v1) / r.v1, at("nu", r.a1, "t", r.a2));
   }
-  EXPECT_LE(moderate.value, 2e-13) << moderate.where;  // measured 6.7e-14 (nu 100, t -1)
-  EXPECT_LE(large_nu.value, 1.4e-11) << large_nu.where;  // measured 4.6e-12 (nu 1e4, t -1)
+  // measured 6.7e-14 at nu 100, t -1
+  EXPECT_LE(moderate.value, 2e-13) << moderate.where;
+  // measured 4.6e-12 at nu 1e4, t -1
+  EXPECT_LE(large_nu.value, 1.4e-11) << large_nu.where;
 }
 
 // A quantile's errors: forward over the central levels, backward over all of them.
@@ -72,10 +76,14 @@ TEST(ReferenceStudentsT, Quantile) {
     const double got = land::students_t_quantile(r.a1, r.a2);
     (r.a1 > 1000 ? large_nu : moderate).add(got, r, r.a2, at("nu", r.a1, "p", r.a2));
   }
-  EXPECT_LE(moderate.central.value, 1.7e-13) << moderate.central.where;  // measured 5.6e-14 (nu 100, p 0.1)
-  EXPECT_LE(moderate.backward.value, 3.7e-13) << moderate.backward.where;  // measured 1.2e-13 (nu 100, p 0.1)
-  EXPECT_LE(large_nu.central.value, 1.1e-11) << large_nu.central.where;  // measured 3.6e-12 (nu 1e4, p 0.1)
-  EXPECT_LE(large_nu.backward.value, 2.4e-11) << large_nu.backward.where;  // measured 8.1e-12 (nu 1e4, p 0.1)
+  // measured 5.6e-14 at nu 100, p 0.1
+  EXPECT_LE(moderate.central.value, 1.7e-13) << moderate.central.where;
+  // measured 1.2e-13 at nu 100, p 0.1
+  EXPECT_LE(moderate.backward.value, 3.7e-13) << moderate.backward.where;
+  // measured 3.6e-12 at nu 1e4, p 0.1
+  EXPECT_LE(large_nu.central.value, 1.1e-11) << large_nu.central.where;
+  // measured 8.1e-12 at nu 1e4, p 0.1
+  EXPECT_LE(large_nu.backward.value, 2.4e-11) << large_nu.backward.where;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -86,8 +94,10 @@ TEST(ReferenceTiltedT, Quantile) {
   for (const reference_row& r : reference_rows("tilted_quantile")) {
     e.add(land::t_land(r.a1, r.a2, r.a3), r, r.a3, at("nu", r.a1, "b", r.a2, "p", r.a3));
   }
-  EXPECT_LE(e.central.value, 1.7e-12) << e.central.where;  // measured 5.7e-13 (nu 500, b -20, p 0.999)
-  EXPECT_LE(e.backward.value, 3.1e-12) << e.backward.where;  // measured 1.05e-12 (nu 2, b -5, p 1e-6)
+  // measured 5.7e-13 at nu 500, b -20, p 0.999
+  EXPECT_LE(e.central.value, 1.7e-12) << e.central.where;
+  // measured 1.05e-12 at nu 2, b -5, p 1e-6
+  EXPECT_LE(e.backward.value, 3.1e-12) << e.backward.where;
 }
 
 TEST(ReferenceTiltedT, UnbiasedRegion) {
@@ -100,8 +110,10 @@ TEST(ReferenceTiltedT, UnbiasedRegion) {
     central.add(std::fmax(forward(got.lower, r.v1), forward(got.upper, r.v2)), where);
     backward.add(std::fmax(std::fabs(got.lower - r.v1), std::fabs(got.upper - r.v2)) / r.v3, where);
   }
-  EXPECT_LE(central.value, 4.4e-11) << central.where;  // measured 1.46e-11 (nu 3, b 2, alpha 0.001)
-  EXPECT_LE(backward.value, 8e-13) << backward.where;  // measured 2.6e-13 (nu 500, b -10, alpha 0.01)
+  // measured 1.46e-11 at nu 3, b 2, alpha 0.001
+  EXPECT_LE(central.value, 4.4e-11) << central.where;
+  // measured 2.6e-13 at nu 500, b -10, alpha 0.01
+  EXPECT_LE(backward.value, 8e-13) << backward.where;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -149,12 +161,18 @@ TEST(ReferenceLandH, OneSided) {
              where);
     limit.add(std::fabs(land::land_limit(n, 0, s, p) + x), x, std::fabs(x), dxdg, high, where);
   }
-  EXPECT_LE(root.conditioned.value, 7.8e-15) << root.conditioned.where;  // measured 2.6e-15 (n 4, s 0.1, p 0.025)
-  EXPECT_LE(root.near_one.value, 9.1e-14) << root.near_one.where;  // measured 3.0e-14 (n 501, s 5, p 0.995)
-  EXPECT_LE(root.flat.value, 9.3) << root.flat.where;  // measured 3.1 (n 501, s 3, p 0.01)
-  EXPECT_LE(limit.conditioned.value, 1.1e-14) << limit.conditioned.where;  // measured 3.4e-15 (n 3, s 2, p 0.9)
-  EXPECT_LE(limit.near_one.value, 2e-13) << limit.near_one.where;  // measured 6.6e-14 (n 501, s 5, p 0.995)
-  EXPECT_LE(limit.flat.value, 24) << limit.flat.where;  // measured 7.8 (n 101, s 2, p 0.9)
+  // measured 2.6e-15 at n 4, s 0.1, p 0.025
+  EXPECT_LE(root.conditioned.value, 7.8e-15) << root.conditioned.where;
+  // measured 3.0e-14 at n 501, s 5, p 0.995
+  EXPECT_LE(root.near_one.value, 9.1e-14) << root.near_one.where;
+  // measured 3.1 at n 501, s 3, p 0.01
+  EXPECT_LE(root.flat.value, 9.3) << root.flat.where;
+  // measured 3.4e-15 at n 3, s 2, p 0.9
+  EXPECT_LE(limit.conditioned.value, 1.1e-14) << limit.conditioned.where;
+  // measured 6.6e-14 at n 501, s 5, p 0.995
+  EXPECT_LE(limit.near_one.value, 2e-13) << limit.near_one.where;
+  // measured 7.8 at n 101, s 2, p 0.9
+  EXPECT_LE(limit.flat.value, 24) << limit.flat.where;
 }
 
 TEST(ReferenceLandH, ThreeObservations) {
@@ -168,12 +186,18 @@ TEST(ReferenceLandH, ThreeObservations) {
     closed.add(root_error(land::H_nu2_exact(s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
     general.add(root_error(land::H(3, s, p), r.v1, 3, s), x, resolution, dxdg, high, where);
   }
-  EXPECT_LE(closed.conditioned.value, 1.6e-15) << closed.conditioned.where;  // measured 5.3e-16 (s 0.2, p 0.1)
-  EXPECT_LE(closed.near_one.value, 4.2e-15) << closed.near_one.where;  // measured 1.4e-15 (s 0.05, p 0.995)
-  EXPECT_LE(closed.flat.value, 6.9) << closed.flat.where;  // measured 2.3 (s 0.1, p 0.025)
-  EXPECT_LE(general.conditioned.value, 6.8e-15) << general.conditioned.where;  // measured 2.3e-15 (s 0.2, p 0.1)
-  EXPECT_LE(general.near_one.value, 2.2e-14) << general.near_one.where;  // measured 7.1e-15 (s 0.5, p 0.99)
-  EXPECT_LE(general.flat.value, 7) << general.flat.where;  // measured 2.3 (s 0.05, p 0.01)
+  // measured 5.3e-16 at s 0.2, p 0.1
+  EXPECT_LE(closed.conditioned.value, 1.6e-15) << closed.conditioned.where;
+  // measured 1.4e-15 at s 0.05, p 0.995
+  EXPECT_LE(closed.near_one.value, 4.2e-15) << closed.near_one.where;
+  // measured 2.3 at s 0.1, p 0.025
+  EXPECT_LE(closed.flat.value, 6.9) << closed.flat.where;
+  // measured 2.3e-15 at s 0.2, p 0.1
+  EXPECT_LE(general.conditioned.value, 6.8e-15) << general.conditioned.where;
+  // measured 7.1e-15 at s 0.5, p 0.99
+  EXPECT_LE(general.near_one.value, 2.2e-14) << general.near_one.where;
+  // measured 2.3 at s 0.05, p 0.01
+  EXPECT_LE(general.flat.value, 7) << general.flat.where;
 }
 
 TEST(ReferenceLandH, UmpuPair) {
@@ -192,9 +216,12 @@ TEST(ReferenceLandH, UmpuPair) {
     root.add(root_error(got.upper, hi.v1, n, s), hi.v2, std::fabs(hi.v2) + s * s / 2, hi.v3, high,
              at("upper n", n, "s", s, "conf", conf));
   }
-  EXPECT_LE(root.conditioned.value, 1.8e-13) << root.conditioned.where;  // measured 5.9e-14 (lower member, n 3.5, s 1, conf 0.9)
-  EXPECT_LE(root.near_one.value, 3.1e-13) << root.near_one.where;  // measured 1.04e-13 (upper member, n 21, s 5, conf 0.99)
-  EXPECT_LE(root.flat.value, 36) << root.flat.where;  // measured 11.8 (lower member, n 101, s 5, conf 0.9)
+  // measured 5.9e-14 at lower member, n 3.5, s 1, conf 0.9
+  EXPECT_LE(root.conditioned.value, 1.8e-13) << root.conditioned.where;
+  // measured 1.04e-13 at upper member, n 21, s 5, conf 0.99
+  EXPECT_LE(root.near_one.value, 3.1e-13) << root.near_one.where;
+  // measured 11.8 at lower member, n 101, s 5, conf 0.9
+  EXPECT_LE(root.flat.value, 36) << root.flat.where;
 }
 
 }  // namespace

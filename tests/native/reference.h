@@ -48,7 +48,8 @@ inline const std::vector<reference_row>& reference_rows(const std::string& kind)
         return fields[i].empty() ? static_cast<long double>(NAN)
                                  : std::strtold(fields[i].c_str(), nullptr);
       };
-      t[fields[0]].push_back({number(1), number(2), number(3), value(4), value(5), value(6), value(7)});
+      t[fields[0]].push_back(
+          {number(1), number(2), number(3), value(4), value(5), value(6), value(7)});
     }
     return t;
   }();
