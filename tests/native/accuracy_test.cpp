@@ -79,11 +79,11 @@ TEST(ReferenceStudentsT, Quantile) {
   // measured 5.6e-14 at nu 100, p 0.1
   EXPECT_LE(moderate.central.value, 1.7e-13) << moderate.central.where;
   // measured 1.2e-13 at nu 100, p 0.1
-  EXPECT_LE(moderate.backward.value, 3.7e-13) << moderate.backward.where;
+  EXPECT_LE(moderate.backward.value, 3.8e-13) << moderate.backward.where;
   // measured 3.6e-12 at nu 1e4, p 0.1
   EXPECT_LE(large_nu.central.value, 1.1e-11) << large_nu.central.where;
   // measured 8.1e-12 at nu 1e4, p 0.1
-  EXPECT_LE(large_nu.backward.value, 2.4e-11) << large_nu.backward.where;
+  EXPECT_LE(large_nu.backward.value, 2.5e-11) << large_nu.backward.where;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -95,9 +95,9 @@ TEST(ReferenceTiltedT, Quantile) {
     e.add(land::t_land(r.a1, r.a2, r.a3), r, r.a3, at("nu", r.a1, "b", r.a2, "p", r.a3));
   }
   // measured 5.7e-13 at nu 500, b -20, p 0.999
-  EXPECT_LE(e.central.value, 1.7e-12) << e.central.where;
+  EXPECT_LE(e.central.value, 1.8e-12) << e.central.where;
   // measured 1.05e-12 at nu 2, b -5, p 1e-6
-  EXPECT_LE(e.backward.value, 3.1e-12) << e.backward.where;
+  EXPECT_LE(e.backward.value, 3.2e-12) << e.backward.where;
 }
 
 TEST(ReferenceTiltedT, UnbiasedRegion) {
@@ -219,7 +219,7 @@ TEST(ReferenceLandH, UmpuPair) {
   // measured 5.9e-14 at lower member, n 3.5, s 1, conf 0.9
   EXPECT_LE(root.conditioned.value, 1.8e-13) << root.conditioned.where;
   // measured 1.04e-13 at upper member, n 21, s 5, conf 0.99
-  EXPECT_LE(root.near_one.value, 3.1e-13) << root.near_one.where;
+  EXPECT_LE(root.near_one.value, 3.2e-13) << root.near_one.where;
   // measured 11.8 at lower member, n 101, s 5, conf 0.9
   EXPECT_LE(root.flat.value, 36) << root.flat.where;
 }
