@@ -11,7 +11,9 @@ namespace land {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-// The closed form solves more tightly: it has no quadrature error to stay above.
+// Brent's absolute tolerance on the closed form's root, tighter than the quadrature path's
+// since no quadrature error limits it. Where g is nearly flat (small p, large s) the
+// rounding of g itself, about eps |x| / g'(x), still sets the error, not this tolerance.
 constexpr double nu2_abs_tol = 5e-16;
 constexpr double sqrt_2 = 1.4142135623730951;
 
