@@ -49,3 +49,10 @@ check_cluster <- function(cl, call) {
   }
   cl
 }
+
+# A level printed with enough digits to tell it from 0 and 1: near 1 the digits are those
+# of its distance from 1, so 1 - 1e-12 prints as 0.999999999999, not 1.
+format_level <- function(p) {
+  digits <- if (is.finite(p) && p > 0.5 && p < 1) min(17, max(7, ceiling(-log10(1 - p)) + 2)) else 7
+  format(p, digits = digits)
+}
