@@ -40,7 +40,8 @@ check_cores <- function(cores, call) {
       cores != floor(cores) || is.infinite(cores)) {
     stop_arg(call, "'cores' must be a single whole number of at least 1")
   }
-  as.integer(cores)
+  # More processes than an integer can count are no different from that many.
+  as.integer(min(cores, .Machine$integer.max))
 }
 
 check_cluster <- function(cl, call) {

@@ -73,7 +73,7 @@ warn_unreached <- function(bad, n, s, p, call) {
   i <- which(bad)[1L]
   warning(simpleWarning(sprintf(
     "Land's H is beyond the method's reach for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned",
-    sum(bad), length(bad), format(n[i]), format(s[i]), format(p[i])), call))
+    sum(bad), length(bad), format(n[i]), format(s[i]), format_level(p[i])), call))
 }
 
 land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
@@ -82,6 +82,9 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   cores <- check_cores(cores, call)
   cl <- check_cluster(cl, call)
   len <- if (length(n) && length(s) && length(p)) max(length(n), length(s), length(p)) else 0L
+  # As in R's distribution functions, the result takes the attributes (names, dimensions)
+  # of the first argument of full length.
+  shape <- attributes(list(n, s, p)[[match(len, c(length(n), length(s), length(p)))]])
   n <- rep_len(as.double(n), len)
   s <- rep_len(as.double(s), len)
   p <- rep_len(as.double(p), len)
@@ -94,11 +97,16 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   if (any(unreached)) {
     warn_unreached(unreached, n, s, p, call)
   }
+  if (len) {
+    attributes(out) <- shape
+  }
   out
 }
 
 land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   call <- sys.call()
+  check_cores(cores, call)
+  check_cluster(cl, call)
   for (name in c("n", "s", "p")) {
     value <- get(name, inherits = FALSE)
     if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
@@ -121,7 +129,7 @@ land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
 }
 
 plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
-                              legend.pos = "topleft", ...) {
+                              legend.pos = "auto", ...) {
   ns <- sort(unique(x$n))
   ps <- sort(unique(x$p))
   if (is.null(col)) {
@@ -133,8 +141,20 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
   lty <- rep_len(if (is.null(lty)) seq_along(ps) else lty, length(ps))
   finite <- is.finite(x$H)
   args <- list(...)
+  labels <- paste("n =", format(ns, trim = TRUE))
+  key <- if (length(ps) > 1L) {
+    list(legend = c(labels, paste("p =", format(ps, trim = TRUE))),
+         col = c(col, rep("black", length(ps))), lty = c(rep(1, length(ns)), lty))
+  } else {
+    list(legend = labels, col = col, lty = rep(1, length(ns)))
+  }
+  y_range <- if (any(finite)) range(x$H[finite]) else c(0, 1)
+  auto <- identical(legend.pos, "auto")
+  if (auto && is.null(args$ylim) && is.null(args$log) && any(finite)) {
+    y_range <- legend_headroom(x, y_range, key)
+  }
   defaults <- list(
-    x = range(x$s), y = if (any(finite)) range(x$H[finite]) else c(0, 1), type = "n",
+    x = range(x$s), y = y_range, type = "n",
     xlab = "s (standard deviation of the logarithms)", ylab = "H",
     main = if (length(ps) == 1L) sprintf("Land's H, p = %s", format(ps)) else "Land's H")
   do.call(graphics::plot, utils::modifyList(defaults, args))
@@ -145,14 +165,70 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
     }
   }
   if (!is.null(legend.pos)) {
-    labels <- paste("n =", format(ns, trim = TRUE))
-    if (length(ps) > 1L) {
-      graphics::legend(legend.pos, legend = c(labels, paste("p =", format(ps, trim = TRUE))),
-                       col = c(col, rep("black", length(ps))),
-                       lty = c(rep(1, length(ns)), lty), lwd = lwd, bty = "n")
-    } else {
-      graphics::legend(legend.pos, legend = labels, col = col, lty = 1, lwd = lwd, bty = "n")
+    if (auto) {
+      legend.pos <- legend_corner(x, key)
     }
+    graphics::legend(legend.pos, legend = key$legend, col = key$col, lty = key$lty,
+                     lwd = lwd, bty = "n")
   }
   invisible(x)
+}
+
+# The legend goes into a corner of the plot that no curve passes through. Curves are
+# tested at 50 points per segment, in the plot's fractions of width and height.
+legend_corners <- c("topleft", "topright", "bottomright", "bottomleft")
+
+curve_points <- function(x) {
+  pts <- lapply(split(x[is.finite(x$H), ], list(x$n[is.finite(x$H)], x$p[is.finite(x$H)]), drop = TRUE),
+                function(curve) {
+    k <- nrow(curve)
+    if (k < 2L) return(list(s = curve$s, H = curve$H))
+    f <- seq(0, 1, length.out = 50L)
+    list(s = c(outer(f, diff(curve$s)) + rep(curve$s[-k], each = 50L)),
+         H = c(outer(f, diff(curve$H)) + rep(curve$H[-k], each = 50L)))
+  })
+  list(s = unlist(lapply(pts, `[[`, "s")), H = unlist(lapply(pts, `[[`, "H")))
+}
+
+# How many curve points each corner's legend box would cover, in the plot as drawn.
+legend_cover <- function(x, key) {
+  pts <- curve_points(x)
+  px <- graphics::grconvertX(pts$s, "user", "npc")
+  py <- graphics::grconvertY(pts$H, "user", "npc")
+  vapply(legend_corners, function(corner) {
+    r <- graphics::legend(corner, legend = key$legend, lty = key$lty, bty = "n",
+                          plot = FALSE)$rect
+    xs <- graphics::grconvertX(c(r$left, r$left + r$w), "user", "npc")
+    ys <- graphics::grconvertY(c(r$top - r$h, r$top), "user", "npc")
+    sum(px >= xs[1] & px <= xs[2] & py >= ys[1] & py <= ys[2])
+  }, 0)
+}
+
+legend_corner <- function(x, key) {
+  cover <- legend_cover(x, key)
+  legend_corners[which.min(cover)]
+}
+
+# With no free corner in the plain frame, the y range is widened at the top by the height
+# of the legend, so that the legend sits above every curve. The legend's height is
+# measured in inches on the current device and converted with the plot's height.
+legend_headroom <- function(x, y_range, key) {
+  pts <- curve_points(x)
+  x_range <- range(x$s)
+  to_npc <- function(v, r) (v - r[1]) / diff(r) / 1.08 + 0.04 / 1.08
+  px <- to_npc(pts$s, x_range)
+  py <- to_npc(pts$H, y_range)
+  line <- graphics::par("cin")[2] * graphics::par("cex")
+  width <- (max(graphics::strwidth(key$legend, units = "inches")) + 4 * line) /
+    graphics::par("pin")[1]
+  height <- (length(key$legend) + 1) * line / graphics::par("pin")[2]
+  free <- function(left, bottom) {
+    !any(px >= left & px <= left + width & py >= bottom & py <= bottom + height)
+  }
+  if (free(0, 1 - height) || free(1 - width, 1 - height) || free(1 - width, 0) ||
+      free(0, 0)) {
+    return(y_range)
+  }
+  # The curves keep the lower 1 - height of the frame, less a small gap.
+  c(y_range[1], y_range[1] + diff(y_range) / (1 - 1.15 * height))
 }

@@ -8,7 +8,7 @@
 }
 \usage{
 land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
-        na.rm = FALSE)
+        na.rm = FALSE, mu = NULL)
 }
 \arguments{
   \item{x}{a numeric vector of positive, finite observations, at least three of them and
@@ -19,6 +19,9 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
     the lower limit alone, giving \eqn{[L, \infty)}. May be abbreviated.}
   \item{na.rm}{if \code{TRUE}, missing values are dropped before the computation; if
     \code{FALSE} (the default) they are an error.}
+  \item{mu}{\code{NULL} (the default) for the interval alone, or the hypothesised mean of
+    the lognormal population, on the scale of the data, a single positive finite number:
+    the result then also carries Land's exact p-value for it (see Details).}
 }
 \details{
   With \eqn{\bar y} and \eqn{s} the mean and standard deviation of the logarithms of the
@@ -38,12 +41,45 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   For very skewed samples at extreme levels Land's equation may have no root within the
   method's search; the affected limit is then \code{NA} and a warning says so.
 
+  At extreme skew the estimate can lie below the lower limit, for instance with
+  \eqn{n = 3} and \eqn{s = 10}. This is no fault. The limits are built on
+  \eqn{\bar y + s^2/2}{ybar + s^2/2}, while the unbiased estimate shrinks \eqn{s^2/2}
+  towards 0 through Finney's \eqn{g_n}: for three observations \eqn{g_3(50)} is far
+  smaller than \eqn{\exp(50)}{exp(50)}, because an unbiased estimate must average out over
+  samples whose \eqn{s} is far larger or smaller than the true \eqn{\sigma}. The two
+  answer different questions: the limits cover the mean with the stated probability, the
+  estimate is right on average.
+
+  \strong{Testing a hypothesised mean.} With \code{mu} given, the p-value is read off
+  the limits exactly. For \code{alternative = "less"} (the mean is below \code{mu}) it
+  is \eqn{1 - c^*}{1 - c*}, where \eqn{c^*}{c*} is the confidence level at which the
+  upper limit equals \code{mu}; for \code{"greater"} it is \eqn{1 - c^*}{1 - c*} with the
+  lower limit at \eqn{c^*}{c*} equal to \code{mu}; for \code{"two.sided"} it is twice the
+  smaller of the two, at most 1. So \code{mu} lies outside the \eqn{1 - \alpha}
+  interval of the same \code{alternative} exactly when the p-value is below
+  \eqn{\alpha}. The level is found by a root search on its logit, each step costing one
+  H (typically 10 to 20 steps, well under 0.1 s; levels within about \eqn{10^{-7}} of 0 or
+  1 cost more for small \eqn{n}).
+
+  The p-value is accurate to about \eqn{10^{-9}} relative or better down to
+  \eqn{10^{-10}} when \code{mu} lies above the estimate. When \code{mu} lies below it, the
+  lower limit's H at a level near 1 carries an absolute error of about \eqn{10^{-16}} in the
+  tail, so the p-value is accurate to \eqn{10^{-9}} down to about \eqn{10^{-7}},
+  \eqn{2 \times 10^{-8}}{2e-8} relative at \eqn{10^{-8}} and a few \eqn{10^{-6}} at
+  \eqn{10^{-10}} (measured for \eqn{n = 3} against the closed form). Where the limits
+  leave the method's reach before they meet \code{mu} (extreme skew, small \eqn{n}), the
+  p-value returned is a bound, the smallest level at which the limit was still computed
+  and short of \code{mu}, and a warning says that the p-value lies below it (above it
+  for a p-value near 1).
+
   \code{\link{land_ci_summary}} gives the same result from the sample size, mean and
   standard deviation of the logarithms.
 }
 \value{
   A list of class \code{"htest"} with components
   \item{parameter}{the sample size, named \code{"n"}.}
+  \item{p.value}{with \code{mu} given, Land's exact p-value (see Details).}
+  \item{null.value}{with \code{mu} given, \code{mu}, named \code{"mean"}.}
   \item{conf.int}{the confidence interval, with attribute \code{"conf.level"}.}
   \item{estimate}{the minimum-variance unbiased estimate of the mean, named
     \code{"mean (minimum-variance unbiased)"}.}
@@ -71,6 +107,9 @@ land_ci(concentrations, alternative = "less")
 
 # A 90\% lower limit
 land_ci(concentrations, conf.level = 0.90, alternative = "greater")$conf.int
+
+# Is the mean below an action level of 12?
+land_ci(concentrations, alternative = "less", mu = 12)
 
 # Missing values must be dropped explicitly
 land_ci(c(concentrations, NA), na.rm = TRUE)$conf.int

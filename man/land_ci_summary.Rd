@@ -7,7 +7,7 @@
 }
 \usage{
 land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
-                alternative = c("two.sided", "less", "greater"))
+                alternative = c("two.sided", "less", "greater"), mu = NULL)
 }
 \arguments{
   \item{n}{the sample size, a single whole number of at least 3.}
@@ -16,6 +16,8 @@ land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
     positive finite number.}
   \item{conf.level}{the confidence level, a single number strictly between 0 and 1.}
   \item{alternative}{\code{"two.sided"}, \code{"less"} or \code{"greater"}, as in
+    \code{\link{land_ci}}.}
+  \item{mu}{\code{NULL}, or the hypothesised mean for Land's exact test, as in
     \code{\link{land_ci}}.}
 }
 \details{
@@ -36,6 +38,9 @@ land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
 \examples{
 # The published summaries of the bundled example: the 95\% upper limit is 10.97
 land_ci_summary(n = 15, meanlog = 2.0767, sdlog = 0.4272, alternative = "less")
+
+# Against an action level of 12
+land_ci_summary(15, 2.0767, 0.4272, alternative = "less", mu = 12)$p.value
 
 # The exact summaries of the raw data reproduce land_ci()
 y <- log(concentrations)

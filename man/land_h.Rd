@@ -37,10 +37,23 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL)
   root within the method's search (extreme \code{p} for very small samples), the value is
   \code{NaN} and a warning says how many values are affected.
 
+  The result keeps the attributes (names, dimensions) of the first of \code{n},
+  \code{s} and \code{p} whose length is that of the result, as \code{\link{pnorm}} does.
+
+  \strong{Accuracy.} The root of Land's equation is found to an absolute
+  \eqn{5 \times 10^{-15}}{5e-15} on the log scale, so the limits are accurate to about
+  that relative to their value, whatever \code{s} is. H divides that root by
+  \eqn{s/\sqrt{n - 1}}{s/sqrt(n - 1)}, so its absolute error is about
+  \eqn{10^{-14}\sqrt{n - 1}/s}{1e-14 sqrt(n - 1)/s}: H loses accuracy for \code{s}
+  below about \eqn{10^{-6}} (at \eqn{s = 10^{-12}} it is meaningless) while the limits
+  computed from it stay right. Levels within about \eqn{10^{-6}} of 1 lose digits (about
+  \eqn{10^{-10}} relative) because the distribution function is accumulated up
+  towards 1.
+
   Each value costs of the order of a millisecond; parallel work pays off for vectors of a
   few thousand values. Results do not depend on \code{cores} or \code{cl}.
 }
-\value{A numeric vector of H values.}
+\value{A numeric vector of H values, with the attributes described above.}
 \references{
   Land, C. E. (1971). Confidence intervals for linear functions of the normal mean and
   variance. \emph{Annals of Mathematical Statistics} \bold{42}, 1187--1205.
@@ -56,8 +69,9 @@ land_h(15, 0.4272, c(0.95, 0.05))
 # The 95\% upper limit of the published example, by hand
 exp(2.0767 + 0.4272^2 / 2 + 0.4272 * land_h(15, 0.4272, 0.95) / sqrt(14))
 
-# Recycling: one n, several s
+# Recycling: one n, several s; names and dimensions are kept
 land_h(10, c(0.25, 0.5, 1, 2))
+land_h(matrix(c(5, 10, 25, 50), 2), 1)
 
 # Two worker processes (forked where the platform allows it)
 land_h(10, seq(0.2, 2, by = 0.2), cores = 2)

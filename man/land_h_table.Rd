@@ -10,7 +10,7 @@
 land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL)
 
 \method{plot}{land_h_table}(x, y, col = NULL, lty = NULL, lwd = 2,
-     legend.pos = "topleft", ...)
+     legend.pos = "auto", ...)
 }
 \arguments{
   \item{n, s, p}{non-empty numeric vectors of sample sizes, standard deviations of the
@@ -22,8 +22,11 @@ land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL)
   \item{col}{colours, one per sample size; by default evenly spaced hues.}
   \item{lty}{line types, one per level; by default 1, 2, \ldots}
   \item{lwd}{the line width.}
-  \item{legend.pos}{the position of the legend, as for
-    \code{\link[graphics]{legend}}; \code{NULL} for none.}
+  \item{legend.pos}{the position of the legend: \code{"auto"} (the default) puts it
+    in a corner that no curve passes through, widening the range of H at the top to make
+    room above the curves when no corner is free (unless \code{ylim} or \code{log} is
+    given); otherwise a position as for \code{\link[graphics]{legend}}, or \code{NULL}
+    for none.}
   \item{\dots}{further graphical parameters passed to \code{\link[graphics]{plot}}, such
     as \code{main}, \code{xlab}, \code{ylim} or \code{log}.}
 }
@@ -32,8 +35,8 @@ land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL)
   "data.frame")} with columns \code{n}, \code{s}, \code{p} and \code{H}, one row per
   combination, \code{s} varying fastest, then \code{n}, then \code{p}.
 
-  The plot method draws one line per sample size and level and returns \code{x}
-  invisibly.
+  The plot method draws one line per sample size and level, one colour per sample size
+  and one line type per level, and returns \code{x} invisibly.
 }
 \seealso{\code{\link{land_h}}.}
 \examples{

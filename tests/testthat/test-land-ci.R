@@ -121,18 +121,38 @@ test_that("bad input is an error naming the argument", {
          msg = "'conf.level' must be a single number strictly between 0 and 1")
   )
   for (case in cases) {
-    err <- tryCatch(do.call(case$f, case$args), error = function(e) e)
+    # The error reports the call as the user typed it, not a call made inside the package.
+    name <- if (identical(case$f, land_ci)) "land_ci" else "land_ci_summary"
+    call <- as.call(c(as.name(name), case$args))
+    err <- tryCatch(eval(call), error = function(e) e)
     expect_s3_class(err, "error")
     expect_identical(conditionMessage(err), case$msg)
+    expect_identical(conditionCall(err), call)
   }
+  # Called from a function, the call is still the one to land_ci(), with its arguments
+  # as written.
+  f <- function(data) land_ci(data, conf.level = 2)
+  expect_identical(conditionCall(tryCatch(f(conc), error = function(e) e)),
+                   quote(land_ci(data, conf.level = 2)))
   # Abbreviations are accepted as in match.arg().
   expect_identical(land_ci(conc, alternative = "l")$alternative, "less")
 })
 
 test_that("a limit beyond the method's reach is NA with a warning", {
-  expect_warning(
-    fit <- land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"),
-    "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1", fixed = TRUE)
+  # The level is printed with the digits that tell it from 1.
+  cases <- list(
+    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less")),
+         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999; it is NA"),
+    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-12, alternative = "less")),
+         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999999; it is NA"),
+    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-9)),
+         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999; it is NA"))
+  for (case in cases) {
+    w <- tryCatch(eval(case$call), warning = function(w) w)
+    expect_identical(conditionMessage(w), case$msg)
+    expect_identical(conditionCall(w), case$call)
+  }
+  fit <- suppressWarnings(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"))
   expect_identical(fit$conf.int[2], NA_real_)
   expect_silent(land_ci_summary(3, 0, 1, conf.level = 0.95, alternative = "less"))
 })

@@ -16,12 +16,20 @@ test_that("bad grids are errors naming the argument", {
     list(args = list(5, c(1, NA)), msg = "'s' must be a non-empty numeric vector without missing values"),
     list(args = list(5, 1, "a"), msg = "'p' must be a non-empty numeric vector without missing values"),
     list(args = list(c(2, 5), 1), msg = "'n' must be finite and at least 3"),
-    list(args = list(5, -1), msg = "'s' must be positive and finite")
+    list(args = list(5, -1), msg = "'s' must be positive and finite"),
+    list(args = list(5, 1, cores = 0), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, cl = "cluster"),
+         msg = "'cl' must be NULL or a cluster made by the parallel package")
   )
   for (case in cases) {
-    err <- tryCatch(do.call(land_h_table, case$args), error = function(e) e)
+    call <- as.call(c(as.name("land_h_table"), case$args))
+    err <- tryCatch(eval(call), error = function(e) e)
     expect_identical(conditionMessage(err), case$msg)
+    expect_identical(conditionCall(err), call)
   }
+  # A warning from the values is the table's too.
+  w <- tryCatch(land_h_table(3, 1, 1 - 1e-9), warning = function(w) w)
+  expect_identical(conditionCall(w), quote(land_h_table(3, 1, 1 - 1e-9)))
 })
 
 test_that("the plot method draws one line per n and p and returns the table invisibly", {
@@ -40,4 +48,103 @@ test_that("the plot method draws one line per n and p and returns the table invi
   ops <- vapply(grDevices::recordPlot()[[1]], function(op) op[[2]][[1]]$name, "")
   grDevices::dev.off()
   expect_identical(sum(ops == "C_plotXY"), 1L + 4L)
+})
+
+# The lines and the legend of a plot, read back from the device's display list.
+drawn <- function(tab, ...) {
+  grDevices::pdf(NULL, width = 8, height = 6)
+  on.exit(grDevices::dev.off())
+  grDevices::dev.control("enable")
+  plot(tab, ...)
+  ops <- lapply(grDevices::recordPlot()[[1]], function(op) op[[2]])
+  names <- vapply(ops, function(op) op[[1]]$name, "")
+  lines <- lapply(ops[names == "C_plotXY"], function(op) {
+    list(x = op[[2]]$x, y = op[[2]]$y, type = op[[3]], lty = op[[5]], col = op[[6]])
+  })
+  lines <- Filter(function(l) l$type == "l", lines)
+  seg <- ops[names == "C_segments"][[1]]
+  text <- ops[names == "C_text"][[1]]
+  labels <- text[[3]]
+  # The legend's box: from the line samples to the end of the longest label, half a line
+  # above the first entry and below the last.
+  half <- graphics::strheight("n", units = "user")
+  box <- list(x = c(min(seg[[2]]), max(text[[2]]$x + graphics::strwidth(labels))),
+              y = c(min(seg[[3]]) - half, max(seg[[3]]) + half))
+  list(lines = lines, legend = list(labels = labels, col = seg$col, lty = seg$lty), box = box)
+}
+
+# Points along a polyline, 100 per segment.
+along <- function(x, y) {
+  f <- seq(0, 1, length.out = 100)
+  k <- length(x)
+  list(x = c(outer(f, diff(x)) + rep(x[-k], each = 100)),
+       y = c(outer(f, diff(y)) + rep(y[-k], each = 100)))
+}
+
+covered <- function(plot) {
+  sum(vapply(plot$lines, function(l) {
+    pts <- along(l$x, l$y)
+    sum(pts$x >= plot$box$x[1] & pts$x <= plot$box$x[2] &
+        pts$y >= plot$box$y[1] & pts$y <= plot$box$y[2])
+  }, 0))
+}
+
+test_that("each n has one colour, the legend's colours match, and the legend hides no curve", {
+  ns <- c(3, 5, 10, 25, 100)
+  tables <- list(
+    one_p = land_h_table(ns, seq(0.1, 2.5, 0.1), p = 0.05),
+    two_p = land_h_table(ns, seq(0.1, 2.5, 0.1), p = c(0.05, 0.95)),
+    # Curves crossing every corner: the legend must be given room above them.
+    crossing = structure(data.frame(n = rep(c(5, 10), each = 10), s = rep(1:10, 2),
+                                    p = 0.95, H = c(1:10, 10:1)),
+                         class = c("land_h_table", "data.frame")))
+  for (name in names(tables)) {
+    tab <- tables[[name]]
+    plot <- drawn(tab)
+    n_tab <- sort(unique(tab$n))
+    p_tab <- sort(unique(tab$p))
+    # Lines are drawn n by n, each n over every p.
+    expect_length(plot$lines, length(n_tab) * length(p_tab))
+    line_col <- vapply(plot$lines, `[[`, "", "col")
+    per_n <- split(line_col, rep(seq_along(n_tab), each = length(p_tab)))
+    expect_true(all(lengths(lapply(per_n, unique)) == 1L), info = name)
+    colours <- vapply(per_n, `[[`, "", 1L)
+    expect_false(anyDuplicated(colours) > 0, info = name)
+    labels <- plot$legend$labels
+    expect_identical(plot$legend$col[match(paste("n =", n_tab), labels)], unname(colours),
+                     info = name)
+    if (length(p_tab) > 1L) {
+      at <- match(paste("p =", format(p_tab, trim = TRUE)), labels)
+      expect_identical(plot$legend$col[at], rep("black", length(p_tab)))
+      expect_equal(plot$legend$lty[at], seq_along(p_tab))
+    }
+    expect_identical(covered(plot), 0, info = name)
+  }
+  # The legend the user places is where the user puts it, and it may then cover a curve.
+  plot <- drawn(tables$crossing, legend.pos = "topleft")
+  expect_gt(covered(plot), 0)
+})
+
+test_that("demo() writes its plot into the session's temporary directory and says so", {
+  skip_if(!nzchar(system.file("demo", "velbrook_demo.R", package = "Velbrook")),
+          "the demo is not installed")
+  wd <- tempfile("demo-wd")
+  dir.create(wd)
+  on.exit(unlink(wd, recursive = TRUE))
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script), add = TRUE)
+  writeLines(c(
+    sprintf("setwd(%s)", deparse(wd)),
+    "demo('velbrook_demo', package = 'Velbrook', ask = FALSE, echo = FALSE)",
+    "written <- list.files(tempdir(), pattern = '^land_h[.](png|pdf)$', full.names = TRUE)",
+    "cat('WRITTEN', normalizePath(written), '\\n')"), script)
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", script), stdout = TRUE,
+                 stderr = TRUE, env = paste0("R_LIBS=", paste(.libPaths(), collapse = ":")))
+  expect_null(attr(out, "status"))
+  written <- sub("^WRITTEN (.*) $", "\\1", grep("^WRITTEN ", out, value = TRUE))
+  expect_length(written, 1L)
+  expect_match(written, "land_h[.](png|pdf)$")
+  # The demo names the file it wrote, and the working directory is left as it was.
+  expect_true(any(grepl(paste("to", written), out, fixed = TRUE)))
+  expect_length(list.files(wd, recursive = TRUE, include.dirs = TRUE), 0L)
 })

@@ -42,12 +42,46 @@ test_that("arguments recycle like R's distribution functions; NA gives NA", {
 })
 
 test_that("a value beyond the method's reach is NaN with a warning", {
-  # n = 3, s = 1: Land's equation at p = 1 - 1e-6 has its root beyond the search.
-  expect_warning(got <- land_h(c(3, 3), 1, c(1 - 1e-6, 0.95)),
-                 "beyond the method's reach for 1 of 2 values", fixed = TRUE)
+  # n = 3, s = 1: Land's equation at p = 1 - 1e-6 has its root beyond the search. The level
+  # is printed with the digits that tell it from 1.
+  cases <- list(
+    list(call = quote(land_h(c(3, 3), 1, c(1 - 1e-6, 0.95))),
+         msg = "Land's H is beyond the method's reach for 1 of 2 values (first: n = 3, s = 1, p = 0.999999); NaN returned"),
+    list(call = quote(land_h(3, c(2, 1), 1 - 1e-12)),
+         msg = "Land's H is beyond the method's reach for 2 of 2 values (first: n = 3, s = 2, p = 0.999999999999); NaN returned"),
+    list(call = quote(land_h(3, 1, c(0.5, 1 - 2^-52))),
+         msg = "Land's H is beyond the method's reach for 1 of 2 values (first: n = 3, s = 1, p = 0.99999999999999978); NaN returned"))
+  for (case in cases) {
+    w <- tryCatch(eval(case$call), warning = function(w) w)
+    expect_identical(conditionMessage(w), case$msg)
+    expect_identical(conditionCall(w), case$call)
+  }
+  got <- suppressWarnings(land_h(c(3, 3), 1, c(1 - 1e-6, 0.95)))
   expect_true(is.nan(got[1]))
   expect_true(is.finite(got[2]))
   expect_silent(land_h(3, 1, NA))
+})
+
+test_that("the result keeps the attributes of the first full-length argument, as pnorm() does", {
+  # pnorm(q, mean, sd) is the reference: its attributes come from the first argument
+  # whose length is that of the result.
+  m <- matrix(c(3, 5, 10, 20), 2, dimnames = list(c("a", "b"), c("x", "y")))
+  named_s <- c(lo = 0.5, hi = 1.5)
+  cases <- list(
+    list(n = m, s = 1, p = 0.9),
+    list(n = 10, s = named_s, p = 0.9),
+    list(n = c(k = 10), s = 1, p = c(first = 0.9, second = 0.95)),
+    list(n = c(a = 5, b = 10), s = named_s, p = 0.9),
+    list(n = c(5, 10), s = named_s, p = 0.9),
+    list(n = 10, s = structure(c(0.5, 1, 2), dim = 3L), p = c(u = 0.9, v = 0.95, w = 0.99)),
+    list(n = 10, s = 1, p = structure(0.9, extra = "kept")))
+  for (case in cases) {
+    got <- land_h(case$n, case$s, case$p)
+    expect_identical(attributes(got), attributes(pnorm(case$n, case$s, case$p)),
+                     info = paste(deparse(case), collapse = ""))
+    expect_identical(as.vector(got), land_h(as.vector(case$n), as.vector(case$s), as.vector(case$p)))
+  }
+  expect_identical(land_h(m, 1, numeric(0)), numeric(0))
 })
 
 test_that("bad arguments are errors naming the argument", {
@@ -63,13 +97,20 @@ test_that("bad arguments are errors naming the argument", {
     list(args = list(5, 1, c(0.5, 0)), msg = "'p' must lie strictly between 0 and 1"),
     list(args = list(5, 1, 0.95, cores = 0), msg = "'cores' must be a single whole number of at least 1"),
     list(args = list(5, 1, 0.95, cores = 1.5), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, 0.95, cores = Inf), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, 0.95, cores = NA), msg = "'cores' must be a single whole number of at least 1"),
+    list(args = list(5, 1, 0.95, cores = c(2, 2)), msg = "'cores' must be a single whole number of at least 1"),
     list(args = list(5, 1, 0.95, cl = 2), msg = "'cl' must be NULL or a cluster made by the parallel package")
   )
   for (case in cases) {
-    err <- tryCatch(do.call(land_h, case$args), error = function(e) e)
-    expect_s3_class(err, "error")
+    call <- as.call(c(as.name("land_h"), case$args))
+    err <- tryCatch(eval(call), error = function(e) e, warning = function(w) w)
+    expect_s3_class(err, "simpleError")
     expect_identical(conditionMessage(err), case$msg)
+    expect_identical(conditionCall(err), call)
   }
+  # A count of cores beyond the integers is as many as there are values, without a warning.
+  expect_identical(expect_silent(land_h(5, 1, 0.9, cores = 1e10)), land_h(5, 1, 0.9))
 })
 
 test_that("forked processes and a socket cluster give the serial values", {
