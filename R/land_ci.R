@@ -92,7 +92,9 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
     greater = c(limit(conf.level, "lower"), Inf))
   attr(conf.int, "conf.level") <- conf.level
   test <- if (!is.null(mu)) {
-    list(p.value = land_p_value(n, ybar, s, mu, alternative, call), null.value = c(mean = mu))
+    p <- land_p_value(n, ybar, s, mu, alternative, call)
+    # A bound carries its side ("below" or "above") for print().
+    list(p.value = as.vector(p), p.value.bound = attr(p, "bound"), null.value = c(mean = mu))
   }
   structure(c(list(
     parameter = c(n = n)), test, list(
@@ -102,7 +104,17 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
     method = "Land's exact confidence interval for a lognormal mean",
     data.name = data.name,
     meanlog = ybar,
-    sdlog = s)), class = "htest")
+    sdlog = s)), class = if (is.null(test$p.value.bound)) "htest" else c("land_htest", "htest"))
+}
+
+# An htest whose p-value is a bound prints as "p-value < bound" (or "> bound").
+print.land_htest <- function(x, ...) {
+  plain <- x
+  class(plain) <- "htest"
+  out <- utils::capture.output(print(plain, ...))
+  sign <- if (identical(x$p.value.bound, "above")) "p-value > " else "p-value < "
+  cat(sub("p-value = ", sign, out, fixed = TRUE), sep = "\n")
+  invisible(x)
 }
 
 # Land's exact p-value for the hypothesis that the lognormal mean is mu, read off the limits.
@@ -249,7 +261,7 @@ p_bound <- function(a, fa, b, d, from_tail, small, n, s, call) {
   warning(simpleWarning(sprintf(
     "the p-value lies beyond the reach of Land's method for n = %s, sdlog = %s; it is %s %s and that bound is returned",
     format(n), format(s), if (small) "below" else "above", format_level(bound)), call))
-  bound
+  structure(bound, bound = if (small) "below" else "above")
 }
 
 check_mu <- function(mu, call) {

@@ -1,5 +1,6 @@
 \name{land_ci}
 \alias{land_ci}
+\alias{print.land_htest}
 \title{Land's Exact Confidence Interval for a Lognormal Mean}
 \description{
   Exact confidence limits for the arithmetic mean \eqn{\exp(\mu + \sigma^2/2)} of a
@@ -70,7 +71,9 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   leave the method's reach before they meet \code{mu} (extreme skew, small \eqn{n}), the
   p-value returned is a bound, the smallest level at which the limit was still computed
   and short of \code{mu}, and a warning says that the p-value lies below it (above it
-  for a p-value near 1).
+  for a p-value near 1). Such a result has class \code{c("land_htest", "htest")}, its
+  \code{p.value.bound} is \code{"below"} or \code{"above"}, and it prints as
+  \samp{p-value < bound} (or \samp{>}).
 
   \code{\link{land_ci_summary}} gives the same result from the sample size, mean and
   standard deviation of the logarithms.
@@ -80,6 +83,8 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \item{parameter}{the sample size, named \code{"n"}.}
   \item{p.value}{with \code{mu} given, Land's exact p-value (see Details).}
   \item{null.value}{with \code{mu} given, \code{mu}, named \code{"mean"}.}
+  \item{p.value.bound}{present only when the p-value is a bound: \code{"below"} or
+    \code{"above"}, the side on which the exact p-value lies.}
   \item{conf.int}{the confidence interval, with attribute \code{"conf.level"}.}
   \item{estimate}{the minimum-variance unbiased estimate of the mean, named
     \code{"mean (minimum-variance unbiased)"}.}

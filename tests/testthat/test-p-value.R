@@ -151,7 +151,17 @@ test_that("a p-value beyond the method's reach is a bound with a warning", {
     expect_identical(conditionMessage(w), sprintf(
       "the p-value lies beyond the reach of Land's method for n = 3, sdlog = 0.1; it is %s %s and that bound is returned",
       if (alternative == "greater") "above" else "below", Velbrook:::format_level(p)))
+    # print() shows the bound as a bound.
+    out <- capture.output(print(fit))
+    expect_true(any(grepl(sprintf("p-value %s %s$", if (alternative == "greater") ">" else "<",
+                                  format.pval(p, digits = 4)), out)))
+    expect_s3_class(fit, "htest")
+    expect_identical(fit$p.value.bound, if (alternative == "greater") "above" else "below")
   }
+  # A p-value that is not a bound prints with "=" and has no bound.
+  fit <- land_ci(concentrations, mu = 12)
+  expect_null(fit$p.value.bound)
+  expect_identical(class(fit), "htest")
   expect_identical(Velbrook:::format_level(1 - 2.7e-5), "0.999973")
 })
 
