@@ -50,14 +50,16 @@ demo: install
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then a
-# Python loop of scalar calls against one vector call.
+# umpu_bench (when present) runs, then the R call path is timed against native calls, then the
+# cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
+# vector call.
 bench: install python
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
+	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and

@@ -136,6 +136,13 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
   nu <- n - 1
   h <- (log(mu) - ybar - s * s / 2) * sqrt(nu) / s
   h_mid <- lands_C(s, nu, 0.5)
+  if (is.nan(h_mid)) {
+    # Not even the limits at confidence 1/2 can be computed: there is no bound to give.
+    warning(simpleWarning(sprintf(
+      "the p-value is beyond the reach of Land's method for n = %s, sdlog = %s; it is NA",
+      format(n), format(s)), call))
+    return(NA_real_)
+  }
   # upper: mu lies above the limits at confidence 1/2, so pi = P* and the limit that meets
   # mu is the upper limit at confidence 1 - pi; otherwise pi = 1 - P*, the lower limit.
   upper <- h > h_mid
@@ -167,7 +174,7 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
     b <- evaluated_logit(max(a - 2, u_floor))
     fb <- d(logit_tail(b))
     if (is.nan(fb)) {
-      return(p_bound(a, fa, b, d, from_tail, small, n, s, call))
+      return(p_bound(a, fa, b, d, from_tail, small, n, s, 1e-13 * (1 + abs(h)), call))
     }
     if (fb >= 0) {
       break
@@ -177,12 +184,12 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
       return(from_tail(logit_tail(b) / 2))
     }
     if (b <= u_floor) {
-      return(p_bound(b, fb, NULL, d, from_tail, small, n, s, call))
+      return(p_bound(b, fb, NULL, d, from_tail, small, n, s, 1e-13 * (1 + abs(h)), call))
     }
     a <- b
     fa <- fb
   }
-  from_tail(logit_tail(logit_root(b, fb, a, fa, d)))
+  from_tail(logit_tail(logit_root(b, fb, a, fa, d, 1e-13 * (1 + abs(h)))))
 }
 
 # The tail probability at logit u, and the logit of the nearest tail that the native
@@ -193,8 +200,9 @@ evaluated_logit <- function(u) stats::qlogis(1 - (1 - stats::plogis(u)))
 # The root of d(logit_tail(u)) between lo (d >= 0) and hi (d < 0), by regula falsi with the
 # Illinois modification on levels the routine evaluates exactly; the last step interpolates
 # linearly between the closest levels either side, which is exact to the square of their
-# distance once the bracket is narrow.
-logit_root <- function(lo, f_lo, hi, f_hi, d) {
+# distance once the bracket is narrow. A level whose d is within tol_f of 0 (the rounding
+# of H) is the root.
+logit_root <- function(lo, f_lo, hi, f_hi, d, tol_f) {
   w_lo <- f_lo
   w_hi <- f_hi
   last <- 0L
@@ -221,6 +229,9 @@ logit_root <- function(lo, f_lo, hi, f_hi, d) {
       # closest level known to reach mu is the answer.
       return(lo)
     }
+    if (abs(f) <= tol_f) {
+      return(u)
+    }
     if (f >= 0) {
       lo <- u
       f_lo <- w_lo <- f
@@ -241,7 +252,7 @@ logit_root <- function(lo, f_lo, hi, f_hi, d) {
 # first logit at which the limit could not be computed (NULL at the smallest level the
 # routine can take). A few halvings of the step close in on the edge of the reach; if one
 # of them reaches mu after all, the p-value is found as usual.
-p_bound <- function(a, fa, b, d, from_tail, small, n, s, call) {
+p_bound <- function(a, fa, b, d, from_tail, small, n, s, tol_f, call) {
   if (!is.null(b)) {
     for (halving in 1:3) {
       m <- evaluated_logit((a + b) / 2)
@@ -250,7 +261,7 @@ p_bound <- function(a, fa, b, d, from_tail, small, n, s, call) {
       if (is.nan(fm)) {
         b <- m
       } else if (fm >= 0) {
-        return(from_tail(logit_tail(logit_root(m, fm, a, fa, d))))
+        return(from_tail(logit_tail(logit_root(m, fm, a, fa, d, tol_f))))
       } else {
         a <- m
         fa <- fm
