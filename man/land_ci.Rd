@@ -62,12 +62,12 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   H (typically 10 to 20 steps, well under 0.1 s; levels within about \eqn{10^{-7}} of 0 or
   1 cost more for small \eqn{n}).
 
-  The p-value is accurate to about \eqn{10^{-9}} relative or better down to
+  The p-value is accurate to about \eqn{10^{-10}} relative or better down to
   \eqn{10^{-10}} when \code{mu} lies above the estimate. When \code{mu} lies below it, the
   lower limit's H at a level near 1 carries an absolute error of about \eqn{10^{-16}} in the
-  tail, so the p-value is accurate to \eqn{10^{-9}} down to about \eqn{10^{-7}},
-  \eqn{2 \times 10^{-8}}{2e-8} relative at \eqn{10^{-8}} and a few \eqn{10^{-6}} at
-  \eqn{10^{-10}} (measured for \eqn{n = 3} against the closed form). Where the limits
+  tail, which the p-value inherits: about \eqn{2 \times 10^{-9}}{2e-9} relative at
+  \eqn{10^{-6}}, up to \eqn{10^{-6}} at \eqn{10^{-8}} and \eqn{2 \times 10^{-5}}{2e-5}
+  at \eqn{10^{-10}} (measured for \eqn{n} from 3 to 1000). Where the limits
   leave the method's reach before they meet \code{mu} (extreme skew, small \eqn{n}), the
   p-value returned is a bound, the smallest level at which the limit was still computed
   and short of \code{mu}, and a warning says that the p-value lies below it (above it

@@ -65,8 +65,8 @@ test_that("small p-values agree with the closed form for three observations", {
   # estimate (the lower limit, "greater") down to 1e-10, and above it (the upper limit,
   # "less"), where the limits for n = 3 leave the method's reach below about 1e-3.
   # Below the estimate the routine accumulates the distribution function up towards 1,
-  # so the tail it reaches there carries an absolute error of about 1e-16 (measured: 3e-11
-  # relative at p = 1e-6, 1e-8 at 1e-8, 4e-6 at 1e-10).
+  # so the tail it reaches there carries an absolute error of about 1e-16 (measured here:
+  # 3e-11 relative at p = 1e-6, 2e-8 at 1e-8, 3e-6 at 1e-10).
   cases <- data.frame(s = c(1, 1, 1, 1, 0.3, 2, 1, 0.1, 1),
                       p = c(1e-2, 1e-4, 1e-6, 1e-10, 1e-6, 1e-8, 1e-2, 1e-3, 1e-3),
                       alternative = c(rep("greater", 6), rep("less", 3)),
