@@ -342,15 +342,14 @@ def test_agrees_with_r():
       a <- land_ci(concentrations)$conf.int
       b <- land_ci_summary(15, 2.0767, 0.4272, alternative = "less")$conf.int
       c <- land_ci(concentrations, conf.level = 0.9, alternative = "greater")$conf.int
-      p <- if ("mu" %in% names(formals(land_ci))) c(
-        land_ci(concentrations, alternative = "less", mu = 10)$p.value,
-        land_ci(concentrations, alternative = "greater", mu = 7)$p.value,
-        land_ci(concentrations, mu = 9.5)$p.value) else rep(NA, 3)
+      p <- c(land_ci(concentrations, alternative = "less", mu = 10)$p.value,
+             land_ci(concentrations, alternative = "greater", mu = 7)$p.value,
+             land_ci(concentrations, mu = 9.5)$p.value)
       cat(sprintf("%a", c(h, a, b[2], c[1], p)), sep = "\n")
     """
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
                          env={**os.environ, "R_LIBS": _r_library()}).stdout.split()
-    values = [float.fromhex(v) if v != "NA" else math.nan for v in out]
+    values = [float.fromhex(v) for v in out]
     h = velbrook.land_h([3, 5, 15, 40], [0.3, 1, 0.4272, 2.5], [0.05, 0.5, 0.95, 0.99])
     assert h.tolist() == values[:4]  # the same native calls: identical bits
     # The limits: the same H values, combined on the data scale in a different order.
@@ -358,9 +357,9 @@ def test_agrees_with_r():
             velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval.high,
             velbrook.land_ci(CONC, confidence_level=0.9, alternative="greater").confidence_interval.low]
     assert ours == pytest.approx(values[4:8], rel=1e-14)
-    if not math.isnan(values[8]):
-        # R finds its p-values by a root search over the level through the limits.
-        ps = [velbrook.land_ci(CONC, alternative="less", mu=10).pvalue,
-              velbrook.land_ci(CONC, alternative="greater", mu=7).pvalue,
-              velbrook.land_ci(CONC, mu=9.5).pvalue]
-        assert ps == pytest.approx(values[8:], rel=1e-8)
+    # R finds its p-values by a root search over the level through the limits; here they
+    # are one value of the tilted t distribution function.
+    ps = [velbrook.land_ci(CONC, alternative="less", mu=10).pvalue,
+          velbrook.land_ci(CONC, alternative="greater", mu=7).pvalue,
+          velbrook.land_ci(CONC, mu=9.5).pvalue]
+    assert ps == pytest.approx(values[8:], rel=1e-9)
