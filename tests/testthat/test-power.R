@@ -122,14 +122,15 @@ test_that("the solved n is the smallest whose power reaches the target", {
 
 test_that("the search for n finds the smallest n on any rising curve, or says it is out of reach", {
   # Synthetic rising power curves, each checked against a search of every n: one nearly
-  # linear in sqrt(n) on the probit scale, as real powers are, and one with steps and a
-  # plateau that defeat interpolation.
+  # linear in sqrt(n) on the probit scale, as real powers are, one with steps and a plateau
+  # that defeat interpolation, and one whose plateaus equal some targets exactly.
   curves <- list(
     smooth = function(n) pnorm(0.31 * sqrt(n) - 1.64),
-    steps = function(n) pmin(0.999, 0.05 + 0.1 * floor(log2(n)) + 0.3 * (n > 700)))
+    steps = function(n) pmin(0.999, 0.05 + 0.1 * floor(log2(n)) + 0.3 * (n > 700)),
+    exact = function(n) ifelse(n < 37, 0.25, ifelse(n < 400, 0.5, 0.75 + 0.25 * (n > 5000))))
   for (name in names(curves)) {
     f <- curves[[name]]
-    for (target in c(0.06, 0.3, 0.5, 0.8, 0.9, 0.95, 0.99)) {
+    for (target in c(0.06, 0.25, 0.3, 0.5, 0.75, 0.8, 0.9, 0.95, 0.99)) {
       found <- Velbrook:::solve_land_n(target, f, quote(f()))
       smallest <- (3:10000)[f(3:10000) >= target][1]
       expect_identical(found$n, as.double(smallest), label = sprintf("%s, %g", name, target))
