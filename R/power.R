@@ -34,8 +34,10 @@ conditional_power <- function(x, n, sigma, ratio, conf.level, alternative) {
   c_s <- (sigma * sigma / 2 - log(ratio) - s * s / 2 - s * h / sqrt(nu)) * sqrt(n) / sigma
   out <- stats::pnorm(c_s, lower.tail = upper)
   # An H beyond the method's reach means the limit lies more than 200 walk steps, each of
-  # at least 1 on the log scale, beyond ybar: too far out to fall on the rejecting side of
-  # mu0 unless |log(ratio)| exceeds about 200. The node contributes 0, a lower bound.
+  # at least 1 on the log scale, beyond ybar. It then falls on the rejecting side of mu0
+  # with a probability below pnorm((sigma^2/2 + |log(ratio)| - 200) sqrt(n) / sigma),
+  # negligible unless sigma^2/2 + |log(ratio)| nears 200. The node contributes 0, a lower
+  # bound.
   out[is.nan(h)] <- 0
   out
 }
