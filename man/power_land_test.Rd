@@ -54,7 +54,11 @@ power_land_test(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
   exact, the power at \code{ratio = 1} must equal \code{1 - conf.level}: it does to
   within \eqn{1.4 \times 10^{-10}}{1.4e-10} for \eqn{n} from 3 to 1000, \code{sdlog}
   from 0.05 to 3 and \code{conf.level} from 0.8 to 0.999, for both alternatives. A
-  warning is given if \code{integrate} stops short of its tolerance.
+  warning is given if \code{integrate} stops short of its tolerance. For \code{sdlog}
+  below about \eqn{10^{-9}}{1e-9} the power inherits the loss of precision of \eqn{H} at
+  very small \eqn{s} (an error of about \eqn{2 \times 10^{-6}}{2e-6} at
+  \code{sdlog = 1e-10}); there the t test on the logarithms
+  (\code{\link[stats]{power.t.test}}) gives the same answer.
 
   \emph{Values of H beyond the method's reach.} At extreme levels for very small, very
   skewed samples (for instance \eqn{n = 3}, \code{conf.level = 0.999} and \eqn{s} above
