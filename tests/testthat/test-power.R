@@ -38,23 +38,24 @@ test_that("the exact power agrees with a simulation of (ybar, s) through land_h(
 test_that("at ratio = 1 the power is 1 - conf.level, the size of the exact test", {
   # The cases include n = 3 at conf.level = 0.999, where H is beyond the method's reach for
   # the larger s (NaN nodes that must contribute nothing), and very small and large sdlog.
-  cases <- expand.grid(alternative = c("less", "greater"), stringsAsFactors = FALSE,
-                       case = 1:7)
   grid <- data.frame(n = c(3, 5, 10, 30, 200, 3, 4), sdlog = c(0.5, 2.5, 0.05, 1, 1.5, 0.7, 1),
                      conf.level = c(0.95, 0.9, 0.99, 0.95, 0.8, 0.999, 0.975))
-  for (i in seq_len(nrow(cases))) {
-    g <- grid[cases$case[i], ]
-    got <- power_land_test(g$n, g$sdlog, 1, g$conf.level, alternative = cases$alternative[i])$power
-    expect_lt(abs(got - (1 - g$conf.level)), 1e-8,
-              label = sprintf("n = %g, sdlog = %g, conf.level = %g, %s: error %.2e", g$n,
-                              g$sdlog, g$conf.level, cases$alternative[i], got - (1 - g$conf.level)))
+  for (i in seq_len(nrow(grid))) {
+    for (alternative in c("less", "greater")) {
+      g <- grid[i, ]
+      error <- power_land_test(g$n, g$sdlog, 1, g$conf.level,
+                               alternative = alternative)$power - (1 - g$conf.level)
+      expect_lt(abs(error), 1e-8, label = sprintf(
+        "n = %g, sdlog = %g, conf.level = %g, %s: error %.2e", g$n, g$sdlog, g$conf.level,
+        alternative, error))
+    }
   }
 })
 
 test_that("as sdlog tends to 0 the power tends to that of the t test on the logarithms", {
   # At sdlog = 1e-4 the limit is the one-sample t test of the log mean; the gap is of the
-  # order of sdlog (about 0.33 sdlog here). ratio = exp(-+sdlog) puts the mean one sdlog
-  # away on the log scale.
+  # order of sdlog (about 0.33 sdlog here). ratio = exp(-sdlog), or exp(sdlog) for
+  # "greater", puts the mean one sdlog from mu0 on the log scale.
   sigma <- 1e-4
   for (n in c(3, 10)) {
     t_power <- power.t.test(n, delta = sigma, sd = sigma, type = "one.sample",
