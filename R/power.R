@@ -17,6 +17,10 @@
 power_tail <- 1e-10
 # Tolerance asked of stats::integrate on what remains, absolute (the power is at most 1).
 power_tol <- 1e-8
+# Above screen_level, nodes whose conditional power at screen_level is below screen_floor
+# contribute 0 (at most screen_floor too little).
+screen_level <- 0.99
+screen_floor <- 1e-20
 # Solving for n searches no further than this sample size.
 power_n_max <- 10000
 
@@ -30,15 +34,29 @@ conditional_power <- function(x, n, sigma, ratio, conf.level, alternative) {
   nu <- n - 1
   s <- sigma * x
   upper <- alternative == "less"
-  h <- h_vector(s, nu, if (upper) conf.level else 1 - conf.level)
-  c_s <- (sigma * sigma / 2 - log(ratio) - s * s / 2 - s * h / sqrt(nu)) * sqrt(n) / sigma
-  out <- stats::pnorm(c_s, lower.tail = upper)
-  # An H beyond the method's reach means the limit lies more than 200 walk steps, each of
-  # at least 1 on the log scale, beyond ybar. It then falls on the rejecting side of mu0
-  # with a probability below pnorm((sigma^2/2 + |log(ratio)| - 200) sqrt(n) / sigma),
-  # negligible unless sigma^2/2 + |log(ratio)| nears 200. The node contributes 0, a lower
-  # bound.
-  out[is.nan(h)] <- 0
+  at_level <- function(level, keep) {
+    sk <- s[keep]
+    h <- h_vector(sk, nu, if (upper) level else 1 - level)
+    c_s <- (sigma * sigma / 2 - log(ratio) - sk * sk / 2 - sk * h / sqrt(nu)) * sqrt(n) / sigma
+    out <- stats::pnorm(c_s, lower.tail = upper)
+    # An H beyond the method's reach means the limit lies more than 200 walk steps, each
+    # of at least 1 on the log scale, beyond ybar. It then falls on the rejecting side of
+    # mu0 with a probability below pnorm((sigma^2/2 + |log(ratio)| - 200) sqrt(n) / sigma),
+    # negligible unless sigma^2/2 + |log(ratio)| nears 200. The node contributes 0, a
+    # lower bound.
+    out[is.nan(h)] <- 0
+    out
+  }
+  keep <- rep(TRUE, length(s))
+  if (conf.level > screen_level) {
+    # H rises with its level, so the upper limit at conf.level lies above the one at
+    # screen_level (and the lower limit below): the conditional power at screen_level
+    # bounds the one at conf.level. Nodes where that bound is below screen_floor are set
+    # to 0 without the slow H of an extreme level.
+    keep <- at_level(screen_level, keep) >= screen_floor
+  }
+  out <- numeric(length(s))
+  out[keep] <- at_level(conf.level, keep)
   out
 }
 

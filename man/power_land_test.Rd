@@ -50,7 +50,8 @@ power_land_test(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
   tolerance of \eqn{10^{-8}}, between the quantiles of \eqn{x} that leave a probability
   of \eqn{10^{-10}} in each tail. The integrand lies between 0 and 1, so the tails left
   out change the power by at most \eqn{2 \times 10^{-10}}{2e-10}. Each node needs one
-  value of \eqn{H}; a power typically takes 60 to 320 of them. Because Land's test is
+  value of \eqn{H}; a power typically takes 60 to 320 of them (up to 480 with the
+  screening of extreme levels below). Because Land's test is
   exact, the power at \code{ratio = 1} must equal \code{1 - conf.level}: it does to
   within \eqn{1.4 \times 10^{-10}}{1.4e-10} for \eqn{n} from 3 to 1000, \code{sdlog}
   from 0.05 to 3 and \code{conf.level} from 0.8 to 0.999, for both alternatives. A
@@ -69,8 +70,16 @@ power_land_test(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
   \eqn{\Phi((\sigma^2/2 + |\log(\mathrm{ratio})| - 200)\sqrt n/\sigma)}{pnorm((sigma^2/2 + |log(ratio)| - 200) sqrt(n) / sigma)},
   which is negligible unless \eqn{\sigma^2/2 + |\log(\mathrm{ratio})|}{sigma^2/2 + |log(ratio)|}
   approaches 200. Such a node contributes 0, a lower bound, so these nodes never
-  overstate the power. They are slow: at \code{conf.level = 0.999}, one power at
-  \eqn{n = 3} takes about 5 s for \code{sdlog = 1.5} and 40 s for \code{sdlog = 3}.
+  overstate the power.
+
+  \emph{Extreme levels.} Values of \eqn{H} at extreme levels are slow for small samples
+  (up to about 0.4 s each at \eqn{n = 3}, \code{conf.level = 0.999}, above all where
+  they are beyond reach). For \code{conf.level} above 0.99 every node is therefore first
+  screened with \eqn{H} at 0.99: \eqn{H} rises with its level, so the upper limit at
+  \code{conf.level} lies above the one at 0.99 (the lower limit below), and the
+  conditional power at 0.99 bounds the one at \code{conf.level}. A node where that bound
+  is below \eqn{10^{-20}}{1e-20} contributes 0 without the slow value; the power is
+  then at most \eqn{10^{-20}}{1e-20} too low.
 
   \emph{The sample size.} The power rises with \eqn{n}. The search doubles \eqn{n} from
   3 until the power reaches the target, then narrows the bracket on whole numbers, each
@@ -84,8 +93,9 @@ power_land_test(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
 
   \emph{Time.} A value of \eqn{H} costs about 0.3 ms at \eqn{n = 5}, 1 to 2 ms for
   \eqn{n} from 30 to 1000, 8 ms at 2000 and 65 ms at 10000: one power takes 0.01 to
-  0.7 s for \eqn{n \le 1000}{n <= 1000} (apart from the slow nodes above), and a sample
-  size up to about 1000 is found in 0.2 to 2.5 s. Reporting that a target is out of
+  0.75 s for \eqn{n \le 1000}{n <= 1000} and \code{conf.level} up to 0.999 (about 1 s at
+  \code{conf.level = 0.9999}, \eqn{n = 3}), and a sample size up to about 1000 is found
+  in 0.2 to 2.5 s. Reporting that a target is out of
   reach takes about 15 s.
 }
 \value{
