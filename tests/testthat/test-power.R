@@ -208,4 +208,8 @@ test_that("bad input is an error naming the argument, reported against the user'
     expect_identical(conditionMessage(err), case[[2]])
     expect_identical(conditionCall(err), as.call(c(as.name("power_land_test"), args)))
   }
+  # Called from a function, the call is still the one to power_land_test() as written.
+  f <- function(r) power_land_test(n = 2, sdlog = 1, ratio = r)
+  expect_identical(conditionCall(tryCatch(f(0.5), error = function(e) e)),
+                   quote(power_land_test(n = 2, sdlog = 1, ratio = r)))
 })
