@@ -1,54 +1,8 @@
 # Land's H as published tables give it: the factor H_p in
 #   exp(ybar + s^2/2 + s * H_p / sqrt(n - 1)),
 # the upper confidence limit at level p for a lognormal mean (the lower limit at level p uses
-# H at 1 - p). One native call per value; long vectors can be split over several processes.
-
-# H for equal-length vectors, one native call per element; NaN where the method fails.
-h_serial <- function(n, s, p) {
-  out <- numeric(length(n))
-  for (i in seq_along(out)) {
-    out[i] <- lands_C(s[i], n[i] - 1, p[i])
-  }
-  out
-}
-
-# The task shipped to a worker. Its environment is the base environment, so what travels is
-# the chunk and this small function, never the caller's frame; the worker finds land_h()
-# through the installed package. Warnings are left to the caller, who sees all the values.
-h_chunk <- function(chunk) {
-  if (!requireNamespace("Velbrook", quietly = TRUE)) {
-    stop("the Velbrook package cannot be loaded on this worker: install it in a library ",
-         "that the worker's R searches")
-  }
-  suppressWarnings(getExportedValue("Velbrook", "land_h")(chunk$n, chunk$s, chunk$p))
-}
-environment(h_chunk) <- baseenv()
-
-# Spreads the valid elements over a cluster, forked processes or none, in the same order.
-h_dispatch <- function(n, s, p, cores, cl) {
-  workers <- if (!is.null(cl)) length(cl) else cores
-  if (workers <= 1L || length(n) < 2L) {
-    return(h_serial(n, s, p))
-  }
-  pieces <- parallel::splitIndices(length(n), min(workers, length(n)))
-  chunks <- lapply(pieces, function(i) list(n = n[i], s = s[i], p = p[i]))
-  if (is.null(cl) && .Platform$OS.type == "windows") {
-    # No forking on Windows: a temporary socket cluster does the same job.
-    cl <- parallel::makePSOCKcluster(workers)
-    on.exit(parallel::stopCluster(cl), add = TRUE)
-  }
-  results <- if (is.null(cl)) {
-    parallel::mclapply(chunks, h_chunk, mc.cores = workers, mc.preschedule = FALSE)
-  } else {
-    parallel::parLapply(cl, chunks, h_chunk)
-  }
-  failed <- vapply(results, function(r) inherits(r, "try-error") || !is.numeric(r), TRUE)
-  if (any(failed)) {
-    stop("a worker failed while computing Land's H: ",
-         paste(format(results[[which(failed)[1L]]]), collapse = " "), call. = FALSE)
-  }
-  unlist(results, use.names = FALSE)
-}
+# H at 1 - p). One native call per value; long vectors can be spread over several processes
+# (dispatch.R).
 
 check_h_args <- function(n, s, p, call) {
   for (name in c("n", "s", "p")) {
@@ -76,11 +30,13 @@ warn_unreached <- function(bad, n, s, p, call) {
     sum(bad), length(bad), format(n[i]), format(s[i]), format_level(p[i])), call))
 }
 
-land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
+land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
+                   progress = getOption("velbrook.progress", interactive())) {
   call <- sys.call()
   check_h_args(n, s, p, call)
   cores <- check_cores(cores, call)
   cl <- check_cluster(cl, call)
+  progress <- check_flag(progress, "progress", call)
   len <- if (length(n) && length(s) && length(p)) max(length(n), length(s), length(p)) else 0L
   # As in R's distribution functions, the result takes the attributes (names, dimensions)
   # of the first argument of full length.
@@ -91,7 +47,7 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   out <- rep(NA_real_, len)
   ok <- !is.na(n) & !is.na(s) & !is.na(p)
   if (any(ok)) {
-    out[ok] <- h_dispatch(n[ok], s[ok], p[ok], cores, cl)
+    out[ok] <- h_dispatch(n[ok], s[ok], p[ok], cores, cl, progress)
   }
   unreached <- ok & is.nan(out)
   if (any(unreached)) {
@@ -103,7 +59,8 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   out
 }
 
-land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
+land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
+                         progress = getOption("velbrook.progress", interactive())) {
   call <- sys.call()
   check_cores(cores, call)
   check_cluster(cl, call)
@@ -118,7 +75,7 @@ land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL) {
   grid <- expand.grid(s = sort(unique(as.double(s))), n = sort(unique(as.double(n))),
                       p = sort(unique(as.double(p))), KEEP.OUT.ATTRS = FALSE)
   h <- withCallingHandlers(
-    land_h(grid$n, grid$s, grid$p, cores = cores, cl = cl),
+    land_h(grid$n, grid$s, grid$p, cores = cores, cl = cl, progress = progress),
     warning = function(w) {
       warning(simpleWarning(conditionMessage(w), call))
       invokeRestart("muffleWarning")

@@ -1,0 +1,336 @@
+# Land's H over long vectors: serially, in forked processes or on a parallel cluster. Every
+# value is one independent native call, so the values, and their order, do not depend on where
+# they were computed; only the time does. The cost of one value ranges from 0.1 ms to about a
+# second (it grows with n and s and at extreme levels), so work is shared out by measured
+# time, never by counts alone:
+#  - the caller computes values serially for a few milliseconds, which finishes small jobs
+#    and measures the cost of a value for the others;
+#  - the rest is cut into tasks that shrink as the work runs out (guided self-scheduling), each
+#    task a sample spread over the whole vector, and the tasks are handed out as workers free
+#    up, so a slow worker or a run of costly values never holds up the end.
+
+# Times in seconds, measured on a shared 15-core virtual machine (README, Performance).
+dispatch_timing <- list(
+  probe = 0.005,        # serial work before any process is forked or any node used
+  fork = 0.004,         # the caller's time to fork one worker
+  node = 0.001,         # handing a cluster node its first task
+  socket_start = 0.7,   # starting a temporary socket cluster and loading the package on it
+  task_fork = 0.005,    # the smallest task for a forked worker (a claim costs ~0.1 ms)
+  task_node = 0.01,     # the smallest task for a cluster node (one round trip per task)
+  task_most = 0.5       # the largest task
+)
+
+# Calls on the same cluster get distinct identities, so that a result left on a node by an
+# earlier call (an interrupted one, say) is recognised and set aside.
+dispatch_state <- new.env(parent = emptyenv())
+dispatch_state$calls <- 0
+
+now <- function() proc.time()[["elapsed"]]
+
+# H for equal-length vectors, one native call per element; NaN where the method fails.
+h_serial <- function(n, s, p) {
+  out <- numeric(length(n))
+  for (i in seq_along(out)) {
+    out[i] <- lands_C(s[i], n[i] - 1, p[i])
+  }
+  out
+}
+
+# A permutation whose every run of consecutive entries is spread evenly over 1..len: the
+# indices sorted by the fractional part of i times the golden ratio (the three-distance
+# theorem keeps the gaps between any such run's members within a factor of about 2.6).
+spread_order <- function(len) {
+  order((seq_len(len) * 0.6180339887498949) %% 1)
+}
+
+# Guided self-scheduling: each task takes 1/(2 workers) of what is left, within `smallest`
+# and `largest` values, so the first tasks carry most of the work in few hand-outs and the
+# last ones are small enough to even out the finish. The upper bound keeps the progress bar
+# moving and bounds the wait for the tasks still out after an interrupt.
+plan_tasks <- function(rest, workers, smallest, largest) {
+  sizes <- integer()
+  left <- length(rest)
+  while (left > 0L) {
+    size <- min(left, largest, max(smallest, ceiling(left / (2 * workers))))
+    sizes <- c(sizes, size)
+    left <- left - size
+  }
+  split(rest, rep.int(seq_along(sizes), sizes))
+}
+
+# The number of processes, from 1 up to `available`, that should finish `work` seconds of
+# values soonest. The caller starts them one after another at `each` seconds apiece, after a
+# fixed cost `fixed`. Forked: k - 1 helpers, then the caller works as the k-th, so by a time T
+# they can have done k T - each (k - 1)(k + 2) / 2 seconds of work. On a cluster the k nodes
+# work and the caller only hands out tasks: k T - each k (k + 1) / 2.
+choose_workers <- function(work, available, each, fixed, caller_works) {
+  k <- seq_len(available)
+  start <- if (caller_works) each * (k - 1) * (k + 2) / 2 else each * k * (k + 1) / 2
+  span <- ifelse(k == 1L, work, fixed + (work + start) / k)
+  k[which.min(span)]
+}
+
+# A text progress bar that appears once the work has run for `velbrook.progress.delay`
+# seconds (2 by default) with some left, so short calls print nothing.
+progress_bar <- function(total, enabled) {
+  if (!enabled || total == 0L) {
+    return(list(enabled = FALSE, set = function(done) NULL, finish = function() NULL))
+  }
+  delay <- getOption("velbrook.progress.delay", 2)
+  start <- now()
+  bar <- NULL
+  set <- function(done) {
+    if (is.null(bar)) {
+      if (done >= total || now() - start < delay) {
+        return(invisible())
+      }
+      bar <<- utils::txtProgressBar(min = 0, max = total, style = 3)
+    }
+    utils::setTxtProgressBar(bar, done)
+  }
+  finish <- function() {
+    if (!is.null(bar)) {
+      close(bar)
+      bar <<- NULL
+    }
+  }
+  list(enabled = TRUE, set = set, finish = finish)
+}
+
+# Spreads the valid elements over a cluster, forked processes or none, in the same order.
+h_dispatch <- function(n, s, p, cores, cl, progress) {
+  len <- length(n)
+  workers <- if (!is.null(cl)) length(cl) else cores
+  if (workers <= 1L && !progress) {
+    return(h_serial(n, s, p))
+  }
+  bar <- progress_bar(len, progress)
+  on.exit(bar$finish())
+  out <- numeric(len)
+  spread <- spread_order(len)
+  # The probe: values in spread order, so the ones it computes are a fair sample.
+  limit <- if (workers > 1L) dispatch_timing$probe else Inf
+  done <- 0L
+  start <- now()
+  while (done < len && now() - start < limit) {
+    i <- spread[done + 1L]
+    out[i] <- lands_C(s[i], n[i] - 1, p[i])
+    done <- done + 1L
+    bar$set(done)
+  }
+  if (done == len) {
+    return(out)
+  }
+  rest <- spread[(done + 1L):len]
+  per_value <- max(now() - start, 1e-3) / done
+  work <- per_value * length(rest)
+  fork <- is.null(cl) && .Platform$OS.type != "windows"
+  k <- if (fork) {
+    choose_workers(work, workers, dispatch_timing$fork, 0, TRUE)
+  } else {
+    choose_workers(work, workers, dispatch_timing$node,
+                   if (is.null(cl)) dispatch_timing$socket_start else 0, FALSE)
+  }
+  k <- min(k, length(rest))
+  if (k <= 1L) {
+    for (i in rest) {
+      out[i] <- lands_C(s[i], n[i] - 1, p[i])
+      done <- done + 1L
+      bar$set(done)
+    }
+    return(out)
+  }
+  smallest <- dispatch_timing[[if (fork) "task_fork" else "task_node"]]
+  tasks <- plan_tasks(rest, k, max(1L, ceiling(smallest / per_value)),
+                      max(1L, floor(dispatch_timing$task_most / per_value)))
+  if (fork) {
+    return(h_forked(n, s, p, tasks, k, out, done, bar))
+  }
+  if (is.null(cl)) {
+    # No forking on Windows: a temporary socket cluster does the same job. Its workers search
+    # the libraries this session searches.
+    cl <- parallel::makePSOCKcluster(k)
+    on.exit(parallel::stopCluster(cl), add = TRUE)
+    parallel::clusterCall(cl, .libPaths, .libPaths())
+  }
+  h_cluster(cl[seq_len(k)], n, s, p, tasks, out, done, bar)
+}
+
+# Forked workers. The caller forks k - 1 copies of itself and works as the k-th. Each process
+# walks the task list and takes a task by creating a directory named after it in a private
+# temporary directory: creating a directory is atomic, so each task is taken exactly once,
+# and whoever is free takes the next. With progress shown, a finished task leaves a file in
+# its directory for the caller to count. Each child returns its task numbers and values.
+h_forked <- function(n, s, p, tasks, k, out, done, bar) {
+  claims <- tempfile("velbrook-tasks-")
+  dir.create(claims)
+  on.exit(unlink(claims, recursive = TRUE), add = TRUE)
+  mark <- bar$enabled
+  counted <- function() {
+    finished <- file.exists(file.path(claims, seq_along(tasks), "done"))
+    done + sum(lengths(tasks[finished]))
+  }
+  run <- function(after) {
+    taken <- integer()
+    values <- list()
+    for (j in seq_along(tasks)) {
+      # Looking first is cheaper than a failed creation, and most tasks are taken by others.
+      claim <- file.path(claims, j)
+      if (!file.exists(claim) && dir.create(claim, showWarnings = FALSE)) {
+        i <- tasks[[j]]
+        values[[length(values) + 1L]] <- h_serial(n[i], s[i], p[i])
+        taken <- c(taken, j)
+        if (mark) {
+          file.create(file.path(claim, "done"))
+        }
+        after()
+      }
+    }
+    list(tasks = taken, h = values)
+  }
+  jobs <- list()
+  on.exit(stop_jobs(jobs), add = TRUE, after = FALSE)
+  for (w in seq_len(k - 1L)) {
+    job <- parallel::mcparallel(run(function() NULL), mc.set.seed = FALSE)
+    jobs[[as.character(job$pid)]] <- job
+  }
+  update <- function() if (mark) bar$set(counted())
+  results <- list(run(update))
+  while (length(jobs)) {
+    got <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.2))
+    for (pid in names(got)) {
+      value <- got[[pid]]
+      jobs[[pid]] <- NULL
+      if (is.null(value)) {
+        stop("a forked worker (process ", pid, ") ended without returning its values: ",
+             "it was killed (out of memory, or by a signal) or crashed", call. = FALSE)
+      }
+      if (inherits(value, "try-error")) {
+        stop("a forked worker failed while computing Land's H: ",
+             paste(format(value), collapse = " "), call. = FALSE)
+      }
+      results[[length(results) + 1L]] <- value
+    }
+    update()
+  }
+  seen <- logical(length(tasks))
+  for (r in results) {
+    for (m in seq_along(r$tasks)) {
+      j <- r$tasks[[m]]
+      out <- store_task(out, tasks[[j]], r$h[[m]], "a forked worker")
+      seen[j] <- TRUE
+    }
+  }
+  # A task nobody could take (the temporary directory refused new entries) is computed here.
+  for (j in which(!seen)) {
+    i <- tasks[[j]]
+    out[i] <- h_serial(n[i], s[i], p[i])
+  }
+  out
+}
+
+# Ends the forked workers still running (after an error or an interrupt) and collects them.
+stop_jobs <- function(jobs) {
+  if (length(jobs)) {
+    tools::pskill(as.integer(names(jobs)), tools::SIGKILL)
+    suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
+  }
+  invisible()
+}
+
+# Checks that a task's result has one double per index, then stores it.
+store_task <- function(out, i, h, who) {
+  if (!is.double(h) || length(h) != length(i)) {
+    stop(who, " returned ", length(h), " values of type ", typeof(h), " for a task of ",
+         length(i), ": the result does not belong to this call", call. = FALSE)
+  }
+  out[i] <- h
+  out
+}
+
+# The task shipped to a cluster node. Its environment is the base environment, so what
+# travels is the task and this small function, never the caller's frame; the node finds
+# land_h() through the installed package. Warnings are left to the caller, who sees all the
+# values. The identity comes back with the values.
+h_node_task <- function(id, n, s, p) {
+  if (!requireNamespace("Velbrook", quietly = TRUE)) {
+    stop("the Velbrook package cannot be loaded on this worker: install it in a library ",
+         "that the worker's R searches")
+  }
+  list(id = id, h = suppressWarnings(getExportedValue("Velbrook", "land_h")(n, s, p)))
+}
+environment(h_node_task) <- baseenv()
+
+# A cluster: one task per node at a time, the next sent to whichever node answers first. The
+# parallel package exports only whole-job functions (clusterApplyLB and the like), which
+# neither report each finished task nor let a result that belongs to no task of theirs be set
+# aside; so its snow-style messaging, sendCall and recvOneResult, which its own
+# clusterApplyLB uses and whose interface is unchanged since R 2.14, is used directly. Each
+# task carries the identity (call, task); a message with any other identity is a result left
+# from an earlier call and is dropped (the node's own result follows it, messages from a
+# node arrive in order). On an error or an interrupt the tasks still out are collected, so
+# none is left behind.
+h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
+  send_call <- utils::getFromNamespace("sendCall", "parallel")
+  recv_one <- utils::getFromNamespace("recvOneResult", "parallel")
+  dispatch_state$calls <- dispatch_state$calls + 1
+  call_id <- c(Sys.getpid(), as.numeric(Sys.time()), dispatch_state$calls)
+  out_on <- integer(length(cl))
+  on.exit(drain_nodes(cl, out_on, call_id, recv_one), add = TRUE)
+  submit <- function(node, j) {
+    i <- tasks[[j]]
+    id <- list(call = call_id, task = j)
+    tryCatch(send_call(cl[[node]], h_node_task, list(id, n[i], s[i], p[i]), tag = id),
+             error = function(e) {
+               stop("cannot send work to node ", node, " of the cluster: ",
+                    conditionMessage(e), call. = FALSE)
+             })
+    out_on[node] <<- j
+  }
+  next_task <- 1L
+  for (node in seq_len(min(length(cl), length(tasks)))) {
+    submit(node, next_task)
+    next_task <- next_task + 1L
+  }
+  while (any(out_on > 0L)) {
+    d <- tryCatch(recv_one(cl), error = function(e) {
+      stop("lost contact with a node of the cluster while computing Land's H: ",
+           conditionMessage(e), call. = FALSE)
+    })
+    j <- out_on[d$node]
+    if (j == 0L || !identical(d$tag, list(call = call_id, task = j))) {
+      next  # left on the node by an earlier call
+    }
+    out_on[d$node] <- 0L
+    value <- d$value
+    if (inherits(value, "try-error")) {
+      stop("a worker failed while computing Land's H: ",
+           paste(format(value), collapse = " "), call. = FALSE)
+    }
+    if (!is.list(value) || !identical(value$id, d$tag)) {
+      stop("node ", d$node, " of the cluster returned a result that does not belong to ",
+           "this call", call. = FALSE)
+    }
+    out <- store_task(out, tasks[[j]], value$h, paste("node", d$node, "of the cluster"))
+    done <- done + length(tasks[[j]])
+    bar$set(done)
+    if (next_task <= length(tasks)) {
+      submit(d$node, next_task)
+      next_task <- next_task + 1L
+    }
+  }
+  out
+}
+
+# Receives the results still owed by the nodes, up to and including this call's task on
+# each, so that nothing of this call is left waiting on the cluster. A node that cannot be
+# read is given up.
+drain_nodes <- function(cl, out_on, call_id, recv_one) {
+  for (node in which(out_on > 0L)) {
+    want <- list(call = call_id, task = out_on[node])
+    tryCatch(repeat {
+      if (identical(recv_one(cl[node])$tag, want)) break
+    }, error = function(e) NULL)
+  }
+  invisible()
+}
