@@ -108,20 +108,22 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
   on.exit(bar$finish())
   out <- numeric(len)
   spread <- spread_order(len)
-  # The probe: values in spread order, so the ones it computes are a fair sample.
+  # The probe: at least one value, in spread order, so the ones it computes are a fair sample.
   limit <- if (workers > 1L) dispatch_timing$probe else Inf
   done <- 0L
   start <- now()
-  while (done < len && now() - start < limit) {
+  repeat {
     i <- spread[done + 1L]
     out[i] <- lands_C(s[i], n[i] - 1, p[i])
     done <- done + 1L
     bar$set(done)
-  }
-  if (done == len) {
-    return(out)
+    if (done == len) {
+      return(out)
+    }
+    if (now() - start >= limit) break
   }
   rest <- spread[(done + 1L):len]
+  # proc.time() counts milliseconds.
   per_value <- max(now() - start, 1e-3) / done
   work <- per_value * length(rest)
   fork <- is.null(cl) && .Platform$OS.type != "windows"
@@ -251,13 +253,13 @@ store_task <- function(out, i, h, who) {
 # The task shipped to a cluster node. Its environment is the base environment, so what
 # travels is the task and this small function, never the caller's frame; the node finds
 # land_h() through the installed package. Warnings are left to the caller, who sees all the
-# values. The identity comes back with the values.
-h_node_task <- function(id, n, s, p) {
+# values.
+h_node_task <- function(n, s, p) {
   if (!requireNamespace("Velbrook", quietly = TRUE)) {
     stop("the Velbrook package cannot be loaded on this worker: install it in a library ",
          "that the worker's R searches")
   }
-  list(id = id, h = suppressWarnings(getExportedValue("Velbrook", "land_h")(n, s, p)))
+  suppressWarnings(getExportedValue("Velbrook", "land_h")(n, s, p))
 }
 environment(h_node_task) <- baseenv()
 
@@ -280,7 +282,7 @@ h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
   submit <- function(node, j) {
     i <- tasks[[j]]
     id <- list(call = call_id, task = j)
-    tryCatch(send_call(cl[[node]], h_node_task, list(id, n[i], s[i], p[i]), tag = id),
+    tryCatch(send_call(cl[[node]], h_node_task, list(n[i], s[i], p[i]), tag = id),
              error = function(e) {
                stop("cannot send work to node ", node, " of the cluster: ",
                     conditionMessage(e), call. = FALSE)
@@ -307,11 +309,7 @@ h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
       stop("a worker failed while computing Land's H: ",
            paste(format(value), collapse = " "), call. = FALSE)
     }
-    if (!is.list(value) || !identical(value$id, d$tag)) {
-      stop("node ", d$node, " of the cluster returned a result that does not belong to ",
-           "this call", call. = FALSE)
-    }
-    out <- store_task(out, tasks[[j]], value$h, paste("node", d$node, "of the cluster"))
+    out <- store_task(out, tasks[[j]], value, paste("node", d$node, "of the cluster"))
     done <- done + length(tasks[[j]])
     bar$set(done)
     if (next_task <= length(tasks)) {
