@@ -7,7 +7,7 @@ RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 PYTHON   ?= /usr/bin/python3
 PYLIB    := $(BUILD)/python
 
-.PHONY: setup native native-test package-test install r-test python python-test test demo bench check clean
+.PHONY: setup native native-test package-test install r-test python python-test test demo bench bench-parallel check clean
 
 setup:
 	@bash tools/setup.sh
@@ -52,7 +52,7 @@ demo: install
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
 # umpu_bench (when present) runs, then the R call path is timed against native calls, then the
 # cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
-# vector call.
+# vector call, then land_h's speed-up over cores (bench-parallel alone runs only that).
 bench: install python
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
@@ -61,6 +61,11 @@ bench: install python
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
+	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
+
+ROUNDS ?= 5
+bench-parallel: install
+	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
 # R CMD check runs on that tarball; the check fails on any ERROR or WARNING.

@@ -13,6 +13,7 @@
 dispatch_timing <- list(
   probe = 0.005,        # serial work before any process is forked or any node used
   fork = 0.004,         # the caller's time to fork one worker
+  forked = 0.003,       # once per forked run: the task directory, collecting, cleaning up
   node = 0.001,         # handing a cluster node its first task
   socket_start = 0.7,   # starting a temporary socket cluster and loading the package on it
   task_fork = 0.005,    # the smallest task for a forked worker (a claim costs ~0.1 ms)
@@ -25,7 +26,7 @@ dispatch_timing <- list(
 dispatch_state <- new.env(parent = emptyenv())
 dispatch_state$calls <- 0
 
-now <- function() proc.time()[["elapsed"]]
+now <- function() as.numeric(Sys.time())
 
 # H for equal-length vectors, one native call per element; NaN where the method fails.
 h_serial <- function(n, s, p) {
@@ -36,11 +37,39 @@ h_serial <- function(n, s, p) {
   out
 }
 
-# A permutation whose every run of consecutive entries is spread evenly over 1..len: the
-# indices sorted by the fractional part of i times the golden ratio (the three-distance
-# theorem keeps the gaps between any such run's members within a factor of about 2.6).
+# h_serial with the progress bar advanced after each value, `before` values already done.
+h_serial_shown <- function(n, s, p, bar, before = 0L) {
+  if (!bar$enabled) {
+    return(h_serial(n, s, p))
+  }
+  out <- numeric(length(n))
+  for (i in seq_along(out)) {
+    out[i] <- lands_C(s[i], n[i] - 1, p[i])
+    bar$set(before + i)
+  }
+  out
+}
+
+# A permutation whose every run of consecutive entries is spread evenly over 1..len: steps
+# of q, the whole number nearest len / golden ratio that has no factor in common with len
+# (so the steps visit every index once). j q / len modulo 1 is then close to j times the
+# golden ratio modulo 1, and by the three-distance theorem any run of such points leaves
+# gaps within a factor of about 2.6 of each other.
 spread_order <- function(len) {
-  order((seq_len(len) * 0.6180339887498949) %% 1)
+  q <- max(1, round(len * 0.6180339887498949))
+  while (gcd(q, len) != 1) {
+    q <- q + 1
+  }
+  (seq.int(0, len - 1) * q) %% len + 1
+}
+
+gcd <- function(a, b) {
+  while (b != 0) {
+    r <- a %% b
+    a <- b
+    b <- r
+  }
+  a
 }
 
 # Guided self-scheduling: each task takes 1/(2 workers) of what is left, within `smallest`
@@ -62,11 +91,12 @@ plan_tasks <- function(rest, workers, smallest, largest) {
 # values soonest. The caller starts them one after another at `each` seconds apiece, after a
 # fixed cost `fixed`. Forked: k - 1 helpers, then the caller works as the k-th, so by a time T
 # they can have done k T - each (k - 1)(k + 2) / 2 seconds of work. On a cluster the k nodes
-# work and the caller only hands out tasks: k T - each k (k + 1) / 2.
+# work and the caller only hands out tasks: k T - each k (k + 1) / 2. Start-up costs vary
+# twofold with the machine's load, so sharing must promise to save a quarter of the time.
 choose_workers <- function(work, available, each, fixed, caller_works) {
   k <- seq_len(available)
   start <- if (caller_works) each * (k - 1) * (k + 2) / 2 else each * k * (k + 1) / 2
-  span <- ifelse(k == 1L, work, fixed + (work + start) / k)
+  span <- ifelse(k == 1L, work, (fixed + (work + start) / k) / 0.75)
   k[which.min(span)]
 }
 
@@ -101,45 +131,48 @@ progress_bar <- function(total, enabled) {
 h_dispatch <- function(n, s, p, cores, cl, progress) {
   len <- length(n)
   workers <- if (!is.null(cl)) length(cl) else cores
-  if (workers <= 1L && !progress) {
+  if (len < 2L || (workers <= 1L && !progress)) {
     return(h_serial(n, s, p))
   }
   bar <- progress_bar(len, progress)
   on.exit(bar$finish())
+  if (workers <= 1L) {
+    return(h_serial_shown(n, s, p, bar))
+  }
   out <- numeric(len)
   spread <- spread_order(len)
-  # The probe: at least one value, in spread order, so the ones it computes are a fair sample.
-  limit <- if (workers > 1L) dispatch_timing$probe else Inf
+  # The probe, in spread order so that the values it computes are a fair sample: one value,
+  # then batches sized from the cost so far to end near the time limit (reading the clock
+  # after every value would cost a few percent of the cheapest values).
   done <- 0L
   start <- now()
   repeat {
-    i <- spread[done + 1L]
-    out[i] <- lands_C(s[i], n[i] - 1, p[i])
-    done <- done + 1L
+    size <- if (done == 0L) 1L else {
+      spent <- now() - start
+      if (spent >= dispatch_timing$probe) break
+      max(1L, floor((dispatch_timing$probe - spent) / (spent / done)))
+    }
+    i <- spread[done + seq_len(min(size, len - done))]
+    out[i] <- h_serial(n[i], s[i], p[i])
+    done <- done + length(i)
     bar$set(done)
     if (done == len) {
       return(out)
     }
-    if (now() - start >= limit) break
   }
   rest <- spread[(done + 1L):len]
-  # proc.time() counts milliseconds.
-  per_value <- max(now() - start, 1e-3) / done
+  per_value <- (now() - start) / done
   work <- per_value * length(rest)
   fork <- is.null(cl) && .Platform$OS.type != "windows"
   k <- if (fork) {
-    choose_workers(work, workers, dispatch_timing$fork, 0, TRUE)
+    choose_workers(work, workers, dispatch_timing$fork, dispatch_timing$forked, TRUE)
   } else {
     choose_workers(work, workers, dispatch_timing$node,
                    if (is.null(cl)) dispatch_timing$socket_start else 0, FALSE)
   }
   k <- min(k, length(rest))
   if (k <= 1L) {
-    for (i in rest) {
-      out[i] <- lands_C(s[i], n[i] - 1, p[i])
-      done <- done + 1L
-      bar$set(done)
-    }
+    out[rest] <- h_serial_shown(n[rest], s[rest], p[rest], bar, done)
     return(out)
   }
   smallest <- dispatch_timing[[if (fork) "task_fork" else "task_node"]]

@@ -6,21 +6,27 @@
   lognormal mean, as published tables give it. Vectorised, with optional parallel work.
 }
 \usage{
-land_h(n, s, p = 0.95, cores = 1L, cl = NULL)
+land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
+       progress = getOption("velbrook.progress", interactive()))
 }
 \arguments{
   \item{n}{sample sizes, at least 3; need not be whole numbers (the degrees of freedom
     \code{n - 1} enter the method as real numbers).}
   \item{s}{standard deviations of the logarithms, positive and finite.}
   \item{p}{levels, strictly between 0 and 1.}
-  \item{cores}{the number of processes to use, a whole number of at least 1. With more
-    than one, the values are computed in forked processes
-    (\code{\link[parallel]{mclapply}}); on Windows a temporary socket cluster is used
+  \item{cores}{the number of processes to use at most, counting this one, a whole number
+    of at least 1. With more than one, work worth it is shared with forked processes
+    (\code{\link[parallel]{mcparallel}}); on Windows a temporary socket cluster is used
     instead. The default, 1, computes serially.}
   \item{cl}{\code{NULL} or a cluster made by the \pkg{parallel} package
     (\code{\link[parallel]{makeCluster}}), for instance one spanning several machines.
     When given it is used instead of \code{cores}. Each worker must be able to load the
     Velbrook package: it must be installed in a library the workers search.}
+  \item{progress}{\code{TRUE} to show a text progress bar
+    (\code{\link[utils]{txtProgressBar}}) once a call has run for two seconds (the option
+    \code{velbrook.progress.delay}, in seconds, changes the wait), \code{FALSE} for none. By
+    default the option \code{velbrook.progress}, else \code{TRUE} in interactive sessions
+    only, so scripts, documents and tests print nothing.}
 }
 \details{
   For a sample of \eqn{n} observations whose logarithms have mean \eqn{\bar y} and
@@ -50,8 +56,22 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL)
   \eqn{10^{-10}} relative) because the distribution function is accumulated up
   towards 1.
 
-  Each value costs of the order of a millisecond; parallel work pays off for vectors of a
-  few thousand values. Results do not depend on \code{cores} or \code{cl}.
+  One value costs from 0.1 ms to about a second (about 1 ms for common sizes; the cost
+  grows with \code{n} and \code{s} and at extreme levels). With \code{cores} or \code{cl},
+  the first values are computed here for 5 ms, which finishes small jobs and measures the
+  cost of a value; the rest is shared only if that is faster, by as many processes as the
+  work is worth (forking one takes 2 to 4 ms), so a job of under about 30 ms of work runs
+  serially whatever \code{cores} says. The work is cut into tasks that shrink as it runs
+  out, each a sample spread over the whole vector, and each task goes to the next worker
+  that is free, so costly values or a slow worker do not hold up the end.
+
+  The values, in the caller's order, are identical to the serial ones whatever
+  \code{cores} or \code{cl} (on a cluster, when its workers run the same build). Each
+  task sent to a cluster carries the identity of the call and of the task, and a result
+  that does not match, such as one left on a node by an interrupted call, is set aside;
+  after an error or an interrupt the tasks still out are collected before the call
+  returns. A worker that dies or fails stops the call with an error that names it and the
+  cause; no partial result is returned.
 }
 \value{A numeric vector of H values, with the attributes described above.}
 \references{
@@ -73,6 +93,7 @@ exp(2.0767 + 0.4272^2 / 2 + 0.4272 * land_h(15, 0.4272, 0.95) / sqrt(14))
 land_h(10, c(0.25, 0.5, 1, 2))
 land_h(matrix(c(5, 10, 25, 50), 2), 1)
 
-# Two worker processes (forked where the platform allows it)
+# Up to two processes (forked where the platform allows it); a job this small is
+# computed serially, as quickly
 land_h(10, seq(0.2, 2, by = 0.2), cores = 2)
 }

@@ -7,7 +7,8 @@
   as a data frame, with a plot method drawing H against s for each sample size.
 }
 \usage{
-land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL)
+land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL,
+             progress = getOption("velbrook.progress", interactive()))
 
 \method{plot}{land_h_table}(x, y, col = NULL, lty = NULL, lwd = 2,
      legend.pos = "auto", ...)
@@ -16,7 +17,8 @@ land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL)
   \item{n, s, p}{non-empty numeric vectors of sample sizes, standard deviations of the
     logarithms and levels, with the domains of \code{\link{land_h}}. Duplicates are
     dropped and each is sorted.}
-  \item{cores, cl}{parallel work, as in \code{\link{land_h}}.}
+  \item{cores, cl, progress}{parallel work and the progress bar, as in
+    \code{\link{land_h}}.}
   \item{x}{a table made by \code{land_h_table}.}
   \item{y}{unused.}
   \item{col}{colours, one per sample size; by default evenly spaced hues.}
