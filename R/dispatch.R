@@ -178,6 +178,7 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
   smallest <- dispatch_timing[[if (fork) "task_fork" else "task_node"]]
   tasks <- plan_tasks(rest, k, max(1L, ceiling(smallest / per_value)),
                       max(1L, floor(dispatch_timing$task_most / per_value)))
+  k <- min(k, length(tasks))
   if (fork) {
     return(h_forked(n, s, p, tasks, k, out, done, bar))
   }
