@@ -56,12 +56,12 @@ test_that("results left waiting on cluster nodes are set aside, never returned",
   cl <- velbrook_cluster(2)
   on.exit(parallel::stopCluster(cl))
   send_call <- utils::getFromNamespace("sendCall", "parallel")
-  # A plain vector on node 1; on node 2, still being computed, something shaped like a task
-  # of an earlier call (its identity names another call).
+  # On node 1 an untagged vector, as a user's own call leaves it; on node 2, still being
+  # computed, values shaped like those of a task, tagged as task 1 of another call.
   send_call(cl[[1]], function() rep(1, 20), list())
   send_call(cl[[2]], function() {
     Sys.sleep(0.3)
-    list(id = list(call = c(1, 2, 3), task = 1L), h = rep(2, 20))
+    rep(2, 20)
   }, list(), tag = list(call = c(1, 2, 3), task = 1L))
   expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
   # Nothing is left behind: each node answers the next call with its own answer.
