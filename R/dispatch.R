@@ -130,7 +130,7 @@ progress_bar <- function(total, enabled) {
 # Spreads the valid elements over a cluster, forked processes or none, in the same order.
 h_dispatch <- function(n, s, p, cores, cl, progress) {
   len <- length(n)
-  workers <- if (!is.null(cl)) length(cl) else cores
+  workers <- min(if (!is.null(cl)) length(cl) else cores, len)
   if (len < 2L || (workers <= 1L && !progress)) {
     return(h_serial(n, s, p))
   }

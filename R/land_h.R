@@ -64,6 +64,7 @@ land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
   call <- sys.call()
   check_cores(cores, call)
   check_cluster(cl, call)
+  check_flag(progress, "progress", call)
   for (name in c("n", "s", "p")) {
     value <- get(name, inherits = FALSE)
     if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {

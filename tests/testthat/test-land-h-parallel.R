@@ -158,6 +158,7 @@ test_that("the progress bar is silent unless asked for, and advances serially an
   on.exit(parallel::stopCluster(cl), add = TRUE)
   expect_match(shown(cl = cl), "=\\| 100%")
   expect_error(land_h(10, 1, progress = NA), "'progress' must be TRUE or FALSE")
+  expect_error(land_h_table(10, 1, progress = "yes"), "'progress' must be TRUE or FALSE")
   # Without the option, the bar waits two seconds, so a short call prints nothing.
   options(velbrook.progress.delay = NULL)
   expect_identical(capture.output(h <- land_h(10, c(0.5, 1), progress = TRUE)), character(0))
