@@ -66,14 +66,18 @@ test_that("results left waiting on cluster nodes are set aside, never returned",
   expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
   # Nothing is left behind: each node answers the next call with its own answer.
   expect_identical(parallel::clusterCall(cl, function() "next"), list("next", "next"))
-  # A call stopped in the middle (here by a time limit, as by an interrupt) collects the
-  # tasks it had handed out before it returns, and the next call is right.
-  stopped <- tryCatch({
-    setTimeLimit(elapsed = 0.2, transient = TRUE)
-    land_h(rep(job$n, 4), rep(job$s, 4), rep(job$p, 4), cl = cl)
-  }, error = function(e) e)
-  setTimeLimit()
-  expect_s3_class(stopped, "error")
+  # A call interrupted in the middle (a forked process sends this one SIGINT, as Ctrl-C
+  # does) collects the tasks it had handed out before it returns, and the next call is right.
+  skip_on_os("windows")
+  caller <- Sys.getpid()
+  interrupter <- parallel::mcparallel({
+    Sys.sleep(0.2)
+    tools::pskill(caller, tools::SIGINT)
+  })
+  stopped <- tryCatch(land_h(rep(job$n, 4), rep(job$s, 4), rep(job$p, 4), cl = cl),
+                      interrupt = function(e) e)
+  parallel::mccollect(interrupter)
+  expect_s3_class(stopped, "interrupt")
   expect_identical(parallel::clusterCall(cl, function() "next"), list("next", "next"))
   expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
 })
