@@ -93,8 +93,10 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
   attr(conf.int, "conf.level") <- conf.level
   test <- if (!is.null(mu)) {
     p <- land_p_value(n, ybar, s, mu, alternative, call)
-    # A bound carries its side ("below" or "above") for print().
-    list(p.value = as.vector(p), p.value.bound = attr(p, "bound"), null.value = c(mean = mu))
+    # A bound carries its side ("below" or "above") for print(); an exact p-value has none.
+    c(list(p.value = as.vector(p)),
+      if (!is.null(attr(p, "bound"))) list(p.value.bound = attr(p, "bound")),
+      list(null.value = c(mean = mu)))
   }
   structure(c(list(
     parameter = c(n = n)), test, list(

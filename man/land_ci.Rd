@@ -39,7 +39,8 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \eqn{g_n(t) = {}_0F_1((n-1)/2; (n-1)^2 t / (2n))}{g_n(t) = 0F1(; (n-1)/2; (n-1)^2 t / (2n))}.
   It is slightly smaller than the plug-in value \eqn{\exp(\bar y + s^2/2)}{exp(ybar + s^2/2)}.
 
-  For very skewed samples at extreme levels Land's equation may have no root within the
+  For very small samples at extreme levels (for example \eqn{n = 3} at a one-sided level
+  of 0.9999, even for \code{sdlog} = 0.25) Land's equation may have no root within the
   method's search; the affected limit is then \code{NA} and a warning says so.
 
   At extreme skew the estimate can lie below the lower limit, for instance with

@@ -160,7 +160,7 @@ test_that("a p-value beyond the method's reach is a bound with a warning", {
   }
   # A p-value that is not a bound prints with "=" and has no bound.
   fit <- land_ci(concentrations, mu = 12)
-  expect_null(fit$p.value.bound)
+  expect_false("p.value.bound" %in% names(fit))
   expect_identical(class(fit), "htest")
   expect_identical(Velbrook:::format_level(1 - 2.7e-5), "0.999973")
 })
