@@ -13,11 +13,11 @@ check_conf_level <- function(conf.level, call) {
   as.double(conf.level)
 }
 
-# Partial matching as match.arg() does it, with an error that names the argument.
-check_alternative <- function(alternative, call) {
-  choices <- c("two.sided", "less", "greater")
+# Partial matching as match.arg() does it, the first choice being the default, with an
+# error that names the argument and lists the choices.
+check_alternative <- function(alternative, call, choices = c("two.sided", "less", "greater")) {
   if (identical(alternative, choices)) {
-    return("two.sided")
+    return(choices[1L])
   }
   if (is.character(alternative) && length(alternative) == 1L && !is.na(alternative)) {
     i <- pmatch(alternative, choices)
@@ -25,7 +25,9 @@ check_alternative <- function(alternative, call) {
       return(choices[i])
     }
   }
-  stop_arg(call, "'alternative' must be one of \"two.sided\", \"less\" or \"greater\"")
+  quoted <- paste0("\"", choices, "\"")
+  listed <- paste(paste(quoted[-length(quoted)], collapse = ", "), "or", quoted[length(quoted)])
+  stop_arg(call, "'alternative' must be ", if (length(choices) > 2L) "one of ", listed)
 }
 
 check_flag <- function(value, name, call) {

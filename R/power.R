@@ -138,21 +138,6 @@ check_positive <- function(value, name, call) {
   as.double(value)
 }
 
-# Partial matching as match.arg() does it, with an error that names the argument.
-check_power_alternative <- function(alternative, call) {
-  choices <- c("less", "greater")
-  if (identical(alternative, choices)) {
-    return("less")
-  }
-  if (is.character(alternative) && length(alternative) == 1L && !is.na(alternative)) {
-    i <- pmatch(alternative, choices)
-    if (!is.na(i)) {
-      return(choices[i])
-    }
-  }
-  stop_arg(call, "'alternative' must be \"less\" or \"greater\"")
-}
-
 power_land_test <- function(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
                             alternative = c("less", "greater")) {
   call <- sys.call()
@@ -171,7 +156,7 @@ power_land_test <- function(n = NULL, sdlog, ratio, conf.level = 0.95, power = N
                           !(power > 0 && power < 1))) {
     stop_arg(call, "'power' must be a single number strictly between 0 and 1")
   }
-  alternative <- check_power_alternative(alternative, call)
+  alternative <- check_alternative(alternative, call, c("less", "greater"))
 
   power_at <- function(size) {
     land_power(size, sdlog, ratio, conf.level, alternative, call)
