@@ -9,7 +9,8 @@
 #    task a sample spread over the whole vector, and the tasks are handed out as workers free
 #    up, so a slow worker or a run of costly values never holds up the end.
 
-# Times in seconds, measured on a shared 15-core virtual machine (README, Performance).
+# Times in seconds, measured on a shared 15-core virtual machine (doc/performance.md,
+# Parallel work).
 dispatch_timing <- list(
   probe = 0.005,        # serial work before any process is forked or any node used
   fork = 0.004,         # the caller's time to fork one worker
