@@ -69,9 +69,8 @@ test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
   for (case in list(c(3, 0.5), c(5, 1), c(15, 2), c(40, 1.2))) {
     n <- case[1]
     sigma <- case[2]
-    integrand <- function(w) {
-      Velbrook:::finney_g(n, sigma^2 * w / (2 * (n - 1))) * dchisq(w, n - 1)
-    }
+    g <- function(t) exp(Velbrook:::log_finney_g(n, t))
+    integrand <- function(w) vapply(sigma^2 * w / (2 * (n - 1)), g, 0) * dchisq(w, n - 1)
     mean_g <- integrate(integrand, 0, Inf, rel.tol = 1e-10)$value
     expect_equal(mean_g, exp(sigma^2 * (n - 1) / (2 * n)), tolerance = 1e-8,
                  info = sprintf("n = %g, sigma = %g", n, sigma))
@@ -79,6 +78,41 @@ test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
   # The estimate lies below the plug-in exp(ybar + s^2/2).
   fit <- land_ci(conc)
   expect_lt(fit$estimate, exp(fit$meanlog + fit$sdlog^2 / 2))
+})
+
+test_that("the estimate is summed on the log scale, so that it overflows only beyond the double range", {
+  # Exact values of exp(ybar) 0F1(; (n - 1)/2; (n - 1)^2 t / (2n)), t = s^2/2, from
+  # mpmath's hyp0f1 in 40-digit arithmetic. n = 2e154 puts (n - 1)^2 beyond the double
+  # range; s = 50 with n = 1e6 needs some 1,500 terms.
+  expect_equal(land_ci_summary(1e6, 1, 37)$estimate[[1]], 3.2022608756433623e297, tolerance = 1e-13)
+  expect_equal(suppressWarnings(land_ci_summary(2e154, 1, 0.5))$estimate[[1]], 3.080216848918031,
+               tolerance = 1e-14)
+  expect_equal(1 + Velbrook:::log_finney_g(1e6, 50^2 / 2), 1249.4414387064813, tolerance = 1e-13)
+})
+
+test_that("limits and estimates beyond the double range are Inf with a warning naming them", {
+  w <- character(0)
+  fit <- withCallingHandlers(land_ci(c(1, 1e300, 5)), warning = function(cond) {
+    w <<- c(w, conditionMessage(cond))
+    invokeRestart("muffleWarning")
+  })
+  expect_identical(as.numeric(fit$conf.int), c(Inf, Inf))
+  # The logarithms of the limits, as land_h gives them.
+  y <- log(c(1, 1e300, 5))
+  s <- sd(y)
+  h <- land_h(3, s, c(0.025, 0.975))
+  logs <- vapply(mean(y) + s^2 / 2 + s * h / sqrt(2), format, "")
+  expect_identical(w, sprintf("the %s limit is exp(%s), beyond the range of double precision; it is Inf",
+                              c("lower", "upper"), logs))
+  w <- character(0)
+  fit <- withCallingHandlers(land_ci_summary(1e6, 1, 50, alternative = "less"), warning = function(cond) {
+    w <<- c(w, conditionMessage(cond))
+    invokeRestart("muffleWarning")
+  })
+  expect_identical(w[2], "the unbiased estimate is exp(1249.441), beyond the range of double precision; it is Inf")
+  expect_identical(fit$estimate[[1]], Inf)
+  # Within the range, nothing is said.
+  expect_silent(land_ci(c(1, 1e10, 5), alternative = "greater"))
 })
 
 test_that("bad input is an error naming the argument", {
