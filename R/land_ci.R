@@ -21,6 +21,10 @@ land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
                             alternative = c("two.sided", "less", "greater"), mu = NULL) {
   call <- sys.call()
   check_count(n, "n", 3, call)
+  if (n > 2^53) {
+    stop_arg(call, "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not ",
+             "exact in double precision")
+  }
   check_finite(meanlog, "meanlog", call)
   check_positive(sdlog, "sdlog", call)
   # n is printed with the p-value, as the parameter.
@@ -85,11 +89,18 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
   mu <- check_mu(mu, call)
   nu <- n - 1
   limit <- function(q, side) {
-    h <- lands_C(s, nu, if (side == "upper") q else 1 - q)
+    level <- if (side == "upper") q else 1 - q
+    h <- lands_C(s, nu, level)
     if (is.nan(h)) {
-      warning(simpleWarning(sprintf(
-        "the %s limit is beyond the reach of Land's method for n = %s, sdlog = %s at level %s; it is NA",
-        side, format(n), format(s), format_level(q)), call))
+      # A level near 0 (a lower limit at a confidence near 1) whose tail the native routine
+      # cannot resolve; otherwise Land's equation has no root within the method's search.
+      warning(simpleWarning(if (level < core_tail_floor) {
+        sprintf("the %s limit at level %s is too extreme for the accuracy of Land's method for n = %s, sdlog = %s; it is NA",
+                side, format_level(q), format(n), format(s))
+      } else {
+        sprintf("the %s limit is beyond the reach of Land's method for n = %s, sdlog = %s at level %s; it is NA",
+                side, format(n), format(s), format_level(q))
+      }, call))
       return(NA_real_)
     }
     exp_reported(ybar + s * s / 2 + s * h / sqrt(nu), paste(side, "limit"), call)

@@ -23,10 +23,11 @@ small_tilt_tol <- 1e-10
 # measurement, by a factor of 1.6 at the closest (n = 100, s = 20).
 upper_tail_abs_error <- function(n, s) 5e-15 * (1 + s / 5) * (1 + n / 100)
 
-# The native routine returns NaN for the limits whose tail accumulated up towards 1 lies
-# below this: such a tail is beyond what its quadrature resolves. A NaN met there is a level
-# too extreme for the method's accuracy, not a limit beyond its reach.
-core_tail_floor <- 1e-13
+# The relative error of the native tilted t distribution at very large n, from the
+# rounding of log(cos(theta)) for the small angles where its density then lies, which the
+# n - 2 in the exponent amplifies: measured against the exact p-values from n = 1e6 to 1e15
+# (6e-13 at 1e6, 1.6e-8 at 1e11, 1.3e-4 at 1e15), all below this.
+large_n_rel_error <- function(n) 0.01 * .Machine$double.eps * n
 
 land_p_value <- function(n, ybar, s, mu, alternative, call) {
   point <- test_point(n, ybar, s, mu)
@@ -35,7 +36,7 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
     if (tilt$error <= p_value_resolution) {
       return(tilt$p)
     }
-    return(p_unresolved(n, s, tilt$error, call))
+    return(p_unresolved(n, s, tilt$error, "sdlog", call))
   }
   p_value_search(n, ybar, s, mu, point$dx, alternative, call)
 }
@@ -92,7 +93,7 @@ small_tilt_p_value <- function(point, alternative) {
   tail <- exp(log_tail0 + tilt * m1 + tilt * tilt * m2 / 2)
   remainder <- 2 * abs(tilt)^3 / 3
   rounding <- hazard * (point$scale * point$dx_data + 4 * .Machine$double.eps * abs(t0))
-  search_error <- hazard * point$scale * (point$dx - point$dx_data)
+  search_error <- hazard * point$scale * (point$dx - point$dx_data) + large_n_rel_error(nu + 1)
   # "less" is P(u < u0): the tail itself when t0 <= 0, its complement otherwise.
   complement <- alternative != "two.sided" && (alternative == "less") != (t0 <= 0)
   p <- if (alternative == "two.sided") min(1, 2 * min(tail, 1 - tail))
@@ -165,24 +166,37 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
   # Whether the p-value is the small tail itself (needing it to a relative accuracy) or
   # one minus it (needing it only to an absolute accuracy).
   small <- alternative == "two.sided" || (alternative == "less") == upper
+  if (small && large_n_rel_error(n) > p_value_resolution) {
+    # The tilted t distribution alone leaves the p-value unresolved, wherever it lies.
+    return(p_unresolved(n, s, large_n_rel_error(n), "n", call))
+  }
   dh <- dx * sqrt(nu) / s
   tail_error <- if (upper) 0 else upper_tail_abs_error(n, s)
   # The error of the root on the logit scale at tail pi, from H's error and the tail's,
   # and the relative error of the p-value that an error e in the logit gives.
   logit_error <- function(pi, slope) dh / slope + tail_error / (pi * (1 - pi))
   p_error <- function(pi, e) (1 - pi) * e * (if (small) 1 else pi / (1 - pi))
+  # The error of the p-value at tail pi, with the tilted t distribution's own at large n;
+  # when it exceeds the resolution, NA with its cause.
+  tilted_error <- function(pi) large_n_rel_error(n) * (if (small) 1 else pi / (1 - pi))
+  unresolved <- function(pi, slope) {
+    # An H that did not grow over the step has an error that swamps its change.
+    search <- if (slope > 0) p_error(pi, logit_error(pi, slope)) else Inf
+    tilted <- tilted_error(pi)
+    if (search + tilted <= p_value_resolution) {
+      return(NULL)
+    }
+    p_unresolved(n, s, search + tilted, if (tilted > search) "n" else "sdlog", call)
+  }
   # The p-value at the root found in a bracket whose ends are [b, a] of the walk.
   settle <- function(root, slope) {
     pi <- logit_tail(root$u)
-    if (!(slope > 0)) {
-      # H did not grow over the step: its error swamps its change.
-      return(p_unresolved(n, s, Inf, call))
+    flagged <- unresolved(pi, slope)
+    if (!is.null(flagged)) {
+      return(flagged)
     }
-    error <- p_error(pi, logit_error(pi, slope))
-    if (error > p_value_resolution) {
-      return(p_unresolved(n, s, error, call))
-    }
-    if (error + p_error(pi, interpolation_error(root, seen)) > p_value_resolution) {
+    if (p_error(pi, logit_error(pi, slope) + interpolation_error(root, seen)) +
+        tilted_error(pi) > p_value_resolution) {
       # The levels either side are too far apart to place the root between them; the
       # larger, at which the limit is still short of mu, bounds it.
       return(p_floor_bound(from_tail(evaluated_tail(root$hi)), small, TRUE, n, s, call))
@@ -228,9 +242,9 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
     if (at_floor) {
       slope <- (fb - fa) / (a - b)
       pi <- logit_tail(b)
-      if (!(slope > 0) || p_error(pi, logit_error(pi, slope)) > p_value_resolution) {
-        return(p_unresolved(n, s, if (slope > 0) p_error(pi, logit_error(pi, slope)) else Inf,
-                            call))
+      flagged <- unresolved(pi, slope)
+      if (!is.null(flagged)) {
+        return(flagged)
       }
       if (fb > -slope * logit_error(pi, slope)) {
         # Short of mu by less than its own error: the p-value is this tail, to the
@@ -369,11 +383,14 @@ p_floor_bound <- function(bound, small, accuracy, n, s, call) {
 
 # NA, with the warning, for a p-value whose error would exceed the resolution: at a very
 # small sdlog the p-value moves by a large fraction of itself within the rounding of the
-# limits (or of log(mu)).
-p_unresolved <- function(n, s, error, call) {
+# limits (or of log(mu)); at a very large n, within the error of the tilted t distribution.
+p_unresolved <- function(n, s, error, cause, call) {
+  why <- switch(cause,
+    sdlog = "sdlog is too small for the precision of the limits, about 1e-14 on the log scale",
+    n = "so large an n is beyond the accuracy of the tilted t distribution")
   warning(simpleWarning(sprintf(
-    "the p-value cannot be resolved to %s by Land's method for n = %s, sdlog = %s: sdlog is too small for the precision of the limits, about 1e-14 on the log scale, which could move it by %s; it is NA",
-    format(p_value_resolution), format(n), format(s),
+    "the p-value cannot be resolved to %s by Land's method for n = %s, sdlog = %s: %s, which could move it by %s; it is NA",
+    format(p_value_resolution), format(n), format(s), why,
     if (error < 1) paste("about", format(signif(error, 2)), "relative") else "more than its size"),
     call))
   NA_real_

@@ -82,12 +82,12 @@ test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
 
 test_that("the estimate is summed on the log scale, so that it overflows only beyond the double range", {
   # Exact values of exp(ybar) 0F1(; (n - 1)/2; (n - 1)^2 t / (2n)), t = s^2/2, from
-  # mpmath's hyp0f1 in 40-digit arithmetic. n = 2e154 puts (n - 1)^2 beyond the double
-  # range; s = 50 with n = 1e6 needs some 1,500 terms.
+  # mpmath's hyp0f1 in 40-digit arithmetic. s = 50 with n = 1e6 needs some 1,500 terms;
+  # n = 2e154 puts (n - 1)^2 beyond the double range.
   expect_equal(land_ci_summary(1e6, 1, 37)$estimate[[1]], 3.2022608756433623e297, tolerance = 1e-13)
-  expect_equal(suppressWarnings(land_ci_summary(2e154, 1, 0.5))$estimate[[1]], 3.080216848918031,
-               tolerance = 1e-14)
   expect_equal(1 + Velbrook:::log_finney_g(1e6, 50^2 / 2), 1249.4414387064813, tolerance = 1e-13)
+  expect_equal(exp(1 + Velbrook:::log_finney_g(2e154, 0.5^2 / 2)), 3.080216848918031,
+               tolerance = 1e-14)
 })
 
 test_that("limits and estimates beyond the double range are Inf with a warning naming them", {
@@ -150,6 +150,8 @@ test_that("bad input is an error naming the argument", {
     list(f = land_ci_summary, args = list(2, 1, 1), msg = "'n' must be a single whole number of at least 3"),
     list(f = land_ci_summary, args = list(15.5, 1, 1), msg = "'n' must be a single whole number of at least 3"),
     list(f = land_ci_summary, args = list(NA, 1, 1), msg = "'n' must be a single whole number of at least 3"),
+    list(f = land_ci_summary, args = list(2e154, 1, 0.5),
+         msg = "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not exact in double precision"),
     list(f = land_ci_summary, args = list(15, Inf, 1), msg = "'meanlog' must be a single finite number"),
     list(f = land_ci_summary, args = list(15, "2", 1), msg = "'meanlog' must be a single finite number"),
     list(f = land_ci_summary, args = list(15, 2, 0), msg = "'sdlog' must be a single positive finite number"),
@@ -185,6 +187,19 @@ test_that("a limit beyond the method's reach is NA with a warning", {
   fit <- suppressWarnings(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"))
   expect_identical(fit$conf.int[2], NA_real_)
   expect_silent(land_ci_summary(3, 0, 1, conf.level = 0.95, alternative = "less"))
+})
+
+test_that("a lower limit at a level too extreme for the method's accuracy is NA with a warning that says so", {
+  # A lower limit at confidence q needs H at level 1 - q, which the native routine returns
+  # as NaN below core_tail_floor; a routine that does so stands in for it here.
+  native <- Velbrook:::lands_C
+  mended <- function(s, nu, p) if (p < Velbrook:::core_tail_floor) NaN else native(s, nu, p)
+  call <- quote(land_ci_summary(500, 1, 0.1, conf.level = 1 - 1e-15, alternative = "greater"))
+  with_native_routine(mended, expect_condition_at(call,
+    "the lower limit at level 0.999999999999999 is too extreme for the accuracy of Land's method for n = 500, sdlog = 0.1; it is NA",
+    "warning"))
+  fit <- with_native_routine(mended, suppressWarnings(eval(call)))
+  expect_identical(fit$conf.int[1], NA_real_)
 })
 
 test_that("the 95% upper limit covers the true mean in 95% of lognormal samples", {

@@ -209,8 +209,21 @@ test_that("at very small sdlog the p-value is right to 1e-9, or NA with the caus
   # n = 1e6, s = 3e-7: the tilt is too large for the expansion and s too small for the
   # limits.
   expect_warning(p <- land_ci_summary(1e6, 0, 3e-7, mu = exp(-3e-10))$p.value,
-                 "cannot be resolved to 1e-06")
+                 "sdlog is too small for the precision of the limits")
   expect_identical(p, NA_real_)
+})
+
+test_that("at very large n the p-value is right to 1e-7, or NA with the cause", {
+  # mu 2.5 standard errors above the estimate; exact p-values from the definition in
+  # 40-digit arithmetic. The tilted t distribution loses digits as n grows (1.6e-8 at
+  # 1e11, 5.5e-7 at 1e12).
+  mu <- function(n) exp(0.5 + 2.5 * sqrt(1 / n + 1 / (2 * n)))
+  expect_lt(abs(land_ci_summary(1e11, 0, 1, alternative = "less", mu = mu(1e11))$p.value /
+                  0.006209827501637178 - 1), 1e-7)
+  expect_condition_at(
+    quote(land_ci_summary(1e12, 0, 1, alternative = "less", mu = exp(0.5 + 2.5e-6 * sqrt(1.5)))),
+    "the p-value cannot be resolved to 1e-06 by Land's method for n = 1e+12, sdlog = 1: so large an n is beyond the accuracy of the tilted t distribution, which could move it by about 2.2e-06 relative; it is NA",
+    "warning")
 })
 
 test_that("p-values near 1e-10 are interpolated between the levels the routine can take", {
