@@ -27,3 +27,11 @@ with_native_routine <- function(routine, code) {
   assign("lands_C", routine, ns)
   code
 }
+
+# Evaluates `code`, stopping it with an error if it runs longer than `seconds`: a search
+# that fails to end then fails its test instead of hanging the suite.
+within_seconds <- function(seconds, code) {
+  setTimeLimit(elapsed = seconds, transient = TRUE)
+  on.exit(setTimeLimit())
+  code
+}

@@ -37,7 +37,8 @@ test_that("p < alpha exactly when mu lies outside the 1 - alpha interval", {
       mus <- c(outer(ends, c(1 - 1e-7, 1 + 1e-7)), 2, 5, 8.7, 10, 14, 30)
       for (mu in mus) {
         # mu = 2 lies so far below the data that its p-value is a bound, with a warning.
-        p <- suppressWarnings(land_ci(concentrations, alternative = alternative, mu = mu))$p.value
+        p <- within_seconds(60, suppressWarnings(
+          land_ci(concentrations, alternative = alternative, mu = mu)))$p.value
         expect_identical(p < alpha, mu < ci[1] || mu > ci[2],
                          info = sprintf("%s, alpha = %g, mu = %.9g, p = %g", alternative, alpha, mu, p))
       }
@@ -66,7 +67,8 @@ test_that("small p-values agree with the closed form for three observations", {
     mu <- exp(0.4 + s^2 / 2 + s * h / sqrt(2))
     truth <- p_three(0.4, s, mu)[[cases$alternative[i]]]
     info <- sprintf("s = %g, p = %g, %s", s, p, cases$alternative[i])
-    fit <- suppressWarnings(land_ci_summary(3, 0.4, s, alternative = cases$alternative[i], mu = mu))
+    fit <- within_seconds(60, suppressWarnings(
+      land_ci_summary(3, 0.4, s, alternative = cases$alternative[i], mu = mu)))
     if (is.na(cases$tol[i])) {
       expect_identical(fit$p.value.bound, "below", info = info)
       expect_true(fit$p.value >= truth && fit$p.value < 2e-8, info = info)
@@ -102,14 +104,16 @@ test_that("a p-value from a lower limit below the method's accuracy is a bound t
     msg <- sprintf("the p-value lies at a level too extreme for the accuracy of Land's method for n = %s, sdlog = %s; it is below %s and that bound is returned",
                    n, case$s, case$bound)
     conds <- list()
-    fit <- withCallingHandlers(eval(case$call), warning = function(w) {
+    fit <- within_seconds(60, withCallingHandlers(eval(case$call), warning = function(w) {
       conds[[length(conds) + 1L]] <<- w
       invokeRestart("muffleWarning")
-    })
+    }))
     info <- paste(deparse(case$call), collapse = " ")
     messages <- vapply(conds, conditionMessage, "")
     expect_true(msg %in% messages, info = info)
-    expect_identical(conditionCall(conds[[match(msg, messages)]]), case$call, info = info)
+    if (msg %in% messages) {
+      expect_identical(conditionCall(conds[[match(msg, messages)]]), case$call, info = info)
+    }
     expect_identical(fit$p.value.bound, "below", info = info)
     expect_gte(fit$p.value, case$truth)
     expect_identical(Velbrook:::format_level(fit$p.value), case$bound, info = info)
@@ -211,6 +215,25 @@ test_that("at very small sdlog the p-value is right to 1e-9, or NA with the caus
   expect_warning(p <- land_ci_summary(1e6, 0, 3e-7, mu = exp(-3e-10))$p.value,
                  "sdlog is too small for the precision of the limits")
   expect_identical(p, NA_real_)
+})
+
+test_that("the small-tilt p-value lies within its stated error of the closed form", {
+  # The expansion's error bound decides between it, the root search and NA, so it must
+  # hold even where the tilt is far too large for the expansion to be used. n = 3: the
+  # tilt is 1.5 r0, r0 = s sqrt((t0^2 + 2) / 3).
+  for (q in c(0.01, 0.1, 0.3, 1)) {
+    for (t0 in c(-3, 0.5, 2)) {
+      s <- q / 1.5 / sqrt((t0^2 + 2) / 3)
+      mu <- exp(-t0 * s / sqrt(3))
+      point <- Velbrook:::test_point(3, 0, s, mu)
+      for (alternative in c("less", "greater")) {
+        got <- Velbrook:::small_tilt_p_value(point, alternative)
+        error <- abs(got$p / p_three(0, s, mu)[[alternative]] - 1)
+        expect_lte(error, got$error,
+                   label = sprintf("tilt %g, t0 = %g, %s: error %.2e", q, t0, alternative, error))
+      }
+    }
+  }
 })
 
 test_that("at very large n the p-value is right to 1e-7, or NA with the cause", {
@@ -332,10 +355,8 @@ test_that("the search ends whatever H does, and an H that stops changing gives N
     for (alternative in c("two.sided", "less", "greater")) {
       for (mu in c(2, 40)) {
         info <- sprintf("%s, %s, mu = %g", name, alternative, mu)
-        setTimeLimit(elapsed = 60, transient = TRUE)
-        fit <- with_native_routine(routines[[name]], suppressWarnings(
-          land_ci_summary(30, 1, 1, alternative = alternative, mu = mu)))
-        setTimeLimit()
+        fit <- within_seconds(60, with_native_routine(routines[[name]], suppressWarnings(
+          land_ci_summary(30, 1, 1, alternative = alternative, mu = mu))))
         expect_true(is.na(fit$p.value) || (fit$p.value >= 0 && fit$p.value <= 1), info = info)
       }
     }
