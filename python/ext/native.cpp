@@ -176,62 +176,63 @@ struct description {
   const char* name;
   const char* summary;
   const char* example;
+  const char* output;  // its value to a few digits ("" until it has been computed)
 };
 
 const description descriptions[] = {
     {"students_t_cdf", "P(T <= t) for Student's t with real degrees of freedom nu (nothing is "
-     "checked).", "students_t_cdf(5.5, 1.3)"},
+     "checked).", "students_t_cdf(5.5, 1.3)", "0.87729165..."},
     {"students_t_quantile", "The p-quantile of Student's t; NaN unless 0 < p < 1.",
-     "students_t_quantile(5.5, 0.9)"},
+     "students_t_quantile(5.5, 0.9)", "1.45597703..."},
     {"t_land", "The p-quantile of Land's tilted t with nu >= 2 degrees of freedom and tilt b.",
-     "t_land(9, -0.8, 0.95)"},
+     "t_land(9, -0.8, 0.95)", "-0.6338356..."},
     {"t_equal_tailed", "The alpha/2 and 1 - alpha/2 quantiles of the tilted t.",
-     "t_equal_tailed(9, -0.8, 0.1)"},
+     "t_equal_tailed(9, -0.8, 0.1)", "(-4.5732953..., -0.6338356...)"},
     {"t_land_two_sided", "The unbiased two-sided acceptance region of the tilted t at level "
-     "alpha.", "t_land_two_sided(9, -0.8, 0.1)"},
+     "alpha.", "t_land_two_sided(9, -0.8, 0.1)", "(-4.3475181..., -0.4969827...)"},
     {"t_land_cdf", "P(T <= t) under the tilted t; NaN unless 2 <= nu < inf, b is finite and t "
-     "is not NaN.", "t_land_cdf(9, -0.8, 0.4)"},
+     "is not NaN.", "t_land_cdf(9, -0.8, 0.4)", "0.99723391..."},
     {"t_land_ccdf", "P(T > t) under the tilted t, accumulated from the upper end so that a "
-     "small tail keeps its relative accuracy.", "t_land_ccdf(9, -0.8, 0.4)"},
+     "small tail keeps its relative accuracy.", "t_land_ccdf(9, -0.8, 0.4)", "0.00276608..."},
     {"H", "Land's H: ybar + s^2/2 + s H / sqrt(n - 1) is the lower limit at level p for the "
      "log of the mean (p is the lower limit's level: velbrook.land_h takes the upper "
-     "limit's).", "H(10, 0.5, 0.05)"},
+     "limit's).", "H(10, 0.5, 0.05)", "2.21978690..."},
     {"H_two_sided_equal_tailed", "The pair of H of the equal-tailed two-sided interval at "
-     "confidence conf.", "H_two_sided_equal_tailed(10, 0.5, 0.9)"},
+     "confidence conf.", "H_two_sided_equal_tailed(10, 0.5, 0.9)", "(-1.6027808..., 2.21978690...)"},
     {"H_two_sided_umpu", "The pair of H of the two-sided UMPU interval at confidence conf.",
-     "H_two_sided_umpu(10, 0.5, 0.9)"},
-    {"H_nu2_exact", "H(3, s, p) in closed form.", "H_nu2_exact(0.7, 0.05)"},
+     "H_two_sided_umpu(10, 0.5, 0.9)", "(-1.6750653..., 2.07227122...)"},
+    {"H_nu2_exact", "H(3, s, p) in closed form.", "H_nu2_exact(0.7, 0.05)", "9.12038011..."},
     {"land_limit", "The log-scale limit: the lower limit at level p for mu + sigma^2/2.",
-     "land_limit(10, 1.0, 0.5, 0.95)"},
+     "land_limit(10, 1.0, 0.5, 0.95)", "0.85786985..."},
     {"lognormal_lcl", "The lower one-sided limit for the lognormal mean at confidence conf.",
-     "lognormal_lcl(10, 1.0, 0.5, 0.95)"},
+     "lognormal_lcl(10, 1.0, 0.5, 0.95)", "2.35813218..."},
     {"lognormal_ucl", "The upper one-sided limit for the lognormal mean at confidence conf.",
-     "lognormal_ucl(10, 1.0, 0.5, 0.95)"},
+     "lognormal_ucl(10, 1.0, 0.5, 0.95)", "4.45917817..."},
     {"lognormal_interval_equal_tailed", "The equal-tailed two-sided interval for the "
-     "lognormal mean at confidence conf.", "lognormal_interval_equal_tailed(10, 1.0, 0.5, 0.95)"},
+     "lognormal mean at confidence conf.", "lognormal_interval_equal_tailed(10, 1.0, 0.5, 0.95)", "(2.23734027..., 4.96078157...)"},
     {"lognormal_interval_umpu", "The two-sided UMPU interval for the lognormal mean at "
-     "confidence conf.", "lognormal_interval_umpu(10, 1.0, 0.5, 0.95)"},
+     "confidence conf.", "lognormal_interval_umpu(10, 1.0, 0.5, 0.95)", "(2.20904723..., 4.81209561...)"},
     {"lognormal_pvalue_less", "The p-value of Land's exact test, alternative mean < mu: the "
-     "upper limit at confidence 1 - p equals mu.", "lognormal_pvalue_less(10, 1.0, 0.5, 3.5)"},
+     "upper limit at confidence 1 - p equals mu.", "lognormal_pvalue_less(10, 1.0, 0.5, 3.5)", "0.25012083..."},
     {"lognormal_pvalue_greater", "The p-value of Land's exact test, alternative mean > mu: "
      "the lower limit at confidence 1 - p equals mu.",
-     "lognormal_pvalue_greater(10, 1.0, 0.5, 3.5)"},
+     "lognormal_pvalue_greater(10, 1.0, 0.5, 3.5)", "0.74987916..."},
     {"lognormal_pvalue_two_sided", "Twice the smaller one-sided p-value, at most 1.",
-     "lognormal_pvalue_two_sided(10, 1.0, 0.5, 3.5)"},
+     "lognormal_pvalue_two_sided(10, 1.0, 0.5, 3.5)", "0.50024166..."},
     {"lognormal_pvalue_umpu", "The p-value of the UMPU two-sided test: mu is an end of "
-     "lognormal_interval_umpu at confidence 1 - p.", "lognormal_pvalue_umpu(10, 1.0, 0.5, 3.5)"},
+     "lognormal_interval_umpu at confidence 1 - p.", "lognormal_pvalue_umpu(10, 1.0, 0.5, 3.5)", "0.45389691..."},
     {"lognormal_power_less", "The exact power of Land's one-sided test that the mean is below "
      "mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence conf.",
-     "lognormal_power_less(10, 1.0, 0.5, 0.95)"},
+     "lognormal_power_less(10, 1.0, 0.5, 0.95)", ""},
     {"lognormal_power_greater", "The exact power of Land's one-sided test that the mean is "
      "above mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence "
-     "conf.", "lognormal_power_greater(10, 1.0, 2.0, 0.95)"},
+     "conf.", "lognormal_power_greater(10, 1.0, 2.0, 0.95)", ""},
     {"lognormal_sample_size_less", "The smallest whole n >= 3 at which the test that the mean "
      "is below mu0 reaches the target power, and the power it reaches; NaN where no n up to "
-     "10,000 does.", "lognormal_sample_size_less(1.0, 0.5, 0.95, 0.8)"},
+     "10,000 does.", "lognormal_sample_size_less(1.0, 0.5, 0.95, 0.8)", ""},
     {"lognormal_sample_size_greater", "The smallest whole n >= 3 at which the test that the "
      "mean is above mu0 reaches the target power, and the power it reaches; NaN where no n up "
-     "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)"},
+     "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", ""},
 };
 
 const description* find_description(const char* name) {
@@ -266,37 +267,59 @@ const char* range_text(const std::string& range) {
 // Docstrings live as long as the module (the ufunc keeps a pointer to its text).
 std::deque<std::string> docstrings;
 
+// Text broken into lines of at most `width` characters, each after `indent`.
+std::string wrap(const std::string& text, const std::string& indent = "",
+                 std::size_t width = 79) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+
 template <class Kind>
 const char* make_doc(const char* name, const char* arguments, const char* range, int nin) {
   const std::string args = argument_list(arguments);
   const description* d = find_description(name);
   std::string doc = std::string(name) + "(" + args + ")\n\n";
-  doc += d ? d->summary : "The function of the same name in the C++ core (land.h).";
-  doc += "\n\nThe C++ function land::";
-  doc += name;
-  doc += " as a NumPy ufunc: the arguments broadcast, any real dtype is cast to float64, "
-         "and out=, where= and the other ufunc keywords work as for any ufunc. The line "
-         "above calls the arguments x1";
-  if (nin > 1) doc += " to x" + std::to_string(nin);
-  doc += "; they are, in order, " + args + ".\n\nParameters\n----------\n" + args +
-         " : array_like\n    The arguments of land::" + name +
-         ", broadcast against each other. A NaN, or a value outside the function's domain, "
-         "gives NaN.\n\nReturns\n-------\n";
+  doc += wrap(d ? d->summary : "The function of the same name in the C++ core (land.h).");
+  std::string about = std::string("The C++ function land::") + name +
+                      " as a NumPy ufunc: the arguments broadcast, any real dtype is cast to "
+                      "float64, and out=, where= and the other ufunc keywords work as for any "
+                      "ufunc. NumPy's line above calls the arguments x1";
+  if (nin > 1) about += " to x" + std::to_string(nin);
+  about += "; they are, in order, " + args + ".";
+  doc += "\n" + wrap(about) + "\nParameters\n----------\n" + args + " : array_like\n";
+  doc += wrap(std::string("The arguments of land::") + name + ", broadcast against each "
+              "other. A NaN, or a value outside the function's domain, gives NaN.", "    ");
+  doc += "\nReturns\n-------\n";
   if constexpr (output_names<Kind> != nullptr) {
-    const char* outputs = output_names<Kind>;
-    doc += std::string(outputs) + " : ndarray or numpy.float64\n    Two arrays of the "
-           "broadcast shape (scalars for scalar arguments), each " + range_text(range) +
-           " or NaN.\n";
+    doc += std::string(output_names<Kind>) + " : ndarray or numpy.float64\n";
+    doc += wrap(std::string("Two arrays of the broadcast shape (scalars for scalar "
+                            "arguments), each ") + range_text(range) + " or NaN.", "    ");
   } else {
-    doc += "out : ndarray or numpy.float64\n    An array of the broadcast shape (a scalar for "
-           "scalar arguments), " + std::string(range_text(range)) + " or NaN.\n";
+    doc += "out : ndarray or numpy.float64\n";
+    doc += wrap(std::string("An array of the broadcast shape (a scalar for scalar "
+                            "arguments), ") + range_text(range) + " or NaN.", "    ");
   }
-  doc += "\nNotes\n-----\nA vector call gives the same bits as a loop of scalar calls. The "
-         "loop runs without the GIL and answers Ctrl-C within about 50 ms plus one value's "
-         "time.\n";
-  if (d) {
+  doc += "\nNotes\n-----\n";
+  doc += wrap("A vector call gives the same bits as a loop of scalar calls. The loop runs "
+              "without the GIL and answers Ctrl-C within about 50 ms plus one value's time; "
+              "with out=, the elements finished before the interrupt hold their values and "
+              "the others are left as they were.");
+  if (d && *d->output) {
     doc += std::string("\nExamples\n--------\n>>> from velbrook import native\n>>> native.") +
-           d->example + "  # doctest: +ELLIPSIS\n...\n";
+           d->example + "  # doctest: +ELLIPSIS\n" + d->output + "\n";
   }
   docstrings.push_back(std::move(doc));
   return docstrings.back().c_str();
@@ -360,9 +383,20 @@ int add(PyObject* module, const char* name, const char* arguments, const char* r
   }
 }
 
+// Every function of the list, and the dict _arguments: each name with its argument names
+// ("n, s, p"), from which velbrook.signature builds an inspect.Signature.
 int add_all(PyObject* module) {
-#define LAND_FUNCTION(name, result, range, arity, arguments)                          \
-  if (add<kind::result, &land::name>(module, #name, #arguments, #range) < 0) return -1;
+  PyObject* arguments_of = PyDict_New();
+  if (!arguments_of || PyModule_AddObject(module, "_arguments", arguments_of) < 0) {
+    Py_XDECREF(arguments_of);
+    return -1;
+  }
+#define LAND_FUNCTION(name, result, range, arity, arguments)                              \
+  if (add<kind::result, &land::name>(module, #name, #arguments, #range) < 0) return -1;   \
+  if (PyDict_SetItemString(arguments_of, #name,                                          \
+                           PyUnicode_FromString(argument_list(#arguments).c_str())) < 0) { \
+    return -1;                                                                            \
+  }
 #include "land_functions.def"
 #undef LAND_FUNCTION
   return 0;
