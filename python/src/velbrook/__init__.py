@@ -8,9 +8,10 @@ of 15 measurements.
 
 from . import native
 from ._data import concentrations
+from ._power import PowerResult, power_land_test
 from ._signature import signature
 from ._stats import ConfidenceInterval, LandResult, land_ci, land_ci_summary, land_h
 from ._version import version as __version__
 
 __all__ = ["native", "concentrations", "signature", "ConfidenceInterval", "LandResult",
-           "land_ci", "land_ci_summary", "land_h"]
+           "PowerResult", "land_ci", "land_ci_summary", "land_h", "power_land_test"]
