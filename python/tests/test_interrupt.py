@@ -24,6 +24,14 @@ DELAY = 0.5
 SENTINEL = -12345.0
 
 
+def buffered(f, *args, **kwargs):
+    old = np.setbufsize(512)
+    try:
+        return f(*args, **kwargs)
+    finally:
+        np.setbufsize(old)
+
+
 def thread_sender(delay, sent):
     def send():
         time.sleep(delay)
@@ -53,11 +61,12 @@ def process_sender(delay, sent):
 
 
 # The calls interrupted: one output, contiguous; two outputs; a broadcast and cast call
-# (NumPy's buffered path, in chunks); out= given, so that what was written can be seen.
+# (NumPy's buffered path, which calls the loop once per buffer of 512 values: the chunks
+# after the interrupted one must not run); out= given, so that what was written can be seen.
 CALLS = {
     "H": lambda out: native.H(30.0, S, 0.05, out=out[0]),
     "pair": lambda out: native.H_two_sided_equal_tailed(30.0, S, 0.9, out=out),
-    "buffered": lambda out: native.H(np.float32(30.0), S.reshape(60, 100)[:, ::-1],
+    "buffered": lambda out: buffered(native.H, np.float32(30.0), S.reshape(60, 100)[:, ::-1],
                                      np.array([0.05], np.float32), out=out[0].reshape(60, 100)),
 }
 EXPECTED = {"H": lambda v: (native.H(30.0, v, 0.05),),
