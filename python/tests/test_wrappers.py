@@ -46,3 +46,14 @@ def test_xarray_keeps_coordinates_and_dimensions():
     groups = velbrook.land_ci_summary(10, 1.0, s)
     assert isinstance(groups.estimate, xr.DataArray)
     assert list(groups.sdlog.coords["site"].values) == ["a", "b", "c"]
+
+
+def test_nullable_series_and_masked_arrays_in_land_h():
+    s = pd.Series([0.3, pd.NA, 1.7], dtype="Float64", index=["a", "b", "c"])
+    h = velbrook.land_h(10.0, s, 0.95)
+    assert list(h.index) == ["a", "b", "c"] and h.dtype == np.float64
+    assert np.isnan(h["b"]) and h["c"] == H_UPPER[2]
+    masked = np.ma.masked_array([0.3, -1.0, 1.7], mask=[0, 1, 0])  # a bad value, masked
+    h = velbrook.land_h(10.0, masked, 0.95)
+    assert np.ma.is_masked(h) and h.mask.tolist() == [False, True, False]
+    assert h[2] == H_UPPER[2]

@@ -55,17 +55,26 @@ def index_text(name: str, shape: Tuple[int, ...], flat: int) -> str:
     return f"{name}[{', '.join(str(int(i)) for i in index)}]"
 
 
-def _pandas_to_numpy(value: Any) -> Any:
-    """A pandas object with nullable (extension) dtypes as floats, pd.NA as NaN; anything
-    else as it is. Booleans and strings are left for the numeric check to refuse."""
+def _extension_dtypes(value: Any) -> list:
+    """The pandas extension (nullable) dtypes of a Series or DataFrame, if it has any."""
     if not hasattr(value, "to_numpy"):
-        return value
+        return []
     dtypes = getattr(value, "dtypes", None)  # a DataFrame's, one per column
     dtypes = list(dtypes) if dtypes is not None and hasattr(dtypes, "__iter__") else [
         getattr(value, "dtype", None)]
-    if all(isinstance(d, np.dtype) for d in dtypes):
-        return value
-    if all(getattr(d, "kind", "O") in "iuf" for d in dtypes):
+    return [] if all(isinstance(d, np.dtype) for d in dtypes) else dtypes
+
+
+def nullable_pandas(value: Any) -> bool:
+    """Whether ``value`` is a pandas object of nullable numeric dtypes (pd.NA for missing)."""
+    dtypes = _extension_dtypes(value)
+    return bool(dtypes) and all(getattr(d, "kind", "O") in "iuf" for d in dtypes)
+
+
+def _pandas_to_numpy(value: Any) -> Any:
+    """A pandas object with nullable numeric dtypes as floats, pd.NA as NaN; anything else
+    as it is. Booleans and strings are left for the numeric check to refuse."""
+    if nullable_pandas(value):
         return value.to_numpy(dtype=float, na_value=np.nan)
     return value
 

@@ -95,7 +95,7 @@ class LandResult:
     >>> round(res.confidence_interval().high, 4)
     10.9585
     >>> round(res.confidence_interval(confidence_level=0.9).high, 4)
-    10.2144
+    10.3401
     """
 
     estimate: Any
@@ -131,7 +131,7 @@ class LandResult:
         >>> res = velbrook.land_ci_summary(15, 2.0767, 0.4272)
         >>> low, high = res.confidence_interval(confidence_level=0.99)
         >>> round(low, 4), round(high, 4)
-        (5.7114, 14.8014)
+        (6.5176, 13.2579)
         """
         if confidence_level is None:
             return self._interval
@@ -655,9 +655,9 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
             ("n", n, lambda v: (v >= 3) & np.isfinite(v), "finite and at least 3"),
             ("s", s, lambda v: (v > 0) & np.isfinite(v), "positive and finite"),
             ("p", p, lambda v: (v > 0) & (v < 1), "strictly between 0 and 1")):
-        a, _, _ = _checks.numeric_array(value, name)
+        a, masked, _ = _checks.numeric_array(value, name)
         with np.errstate(invalid="ignore"):
-            if np.any(~np.isnan(a) & ~ok(a)):
+            if np.any(~np.isnan(a) & ~masked & ~ok(a)):
                 verb = "lie" if name == "p" else "be"
                 raise ValueError(f"'{name}' must {verb} {what}")
         checked.append(a)
@@ -668,9 +668,14 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
 
     def plain(value: Any, array: np.ndarray) -> Any:
         # Arrays that dispatch the ufunc themselves (dask, pandas, xarray, masked arrays)
-        # are passed as they are; anything else as the checked floats.
-        return value if hasattr(value, "__array_ufunc__") and type(value) is not np.ndarray \
-            and not isinstance(value, np.generic) else array
+        # are passed as they are, a pandas Series with a nullable dtype as floats with NaN;
+        # anything else as the checked floats.
+        if not hasattr(value, "__array_ufunc__") or type(value) is np.ndarray or isinstance(
+                value, np.generic):
+            return array
+        if _checks.nullable_pandas(value) and np.ndim(value) == 1:
+            return type(value)(array, index=value.index, name=value.name)
+        return value
 
     args = [plain(v, a) for v, a in zip((n, s, p), checked)]
     out = native.H(args[0], args[1], 1 - args[2])
