@@ -1,6 +1,8 @@
 """pandas and xarray objects through velbrook.native, land_h and land_ci_summary keep their
 index, coordinates and dimensions."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -54,6 +56,8 @@ def test_nullable_series_and_masked_arrays_in_land_h():
     assert list(h.index) == ["a", "b", "c"] and h.dtype == np.float64
     assert np.isnan(h["b"]) and h["c"] == H_UPPER[2]
     masked = np.ma.masked_array([0.3, -1.0, 1.7], mask=[0, 1, 0])  # a bad value, masked
-    h = velbrook.land_h(10.0, masked, 0.95)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        h = velbrook.land_h(10.0, masked, 0.95)
     assert np.ma.is_masked(h) and h.mask.tolist() == [False, True, False]
     assert h[2] == H_UPPER[2]

@@ -650,7 +650,7 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
     >>> round(velbrook.land_h(15, 0.4272, 0.95), 4)
     1.9937
     """
-    checked = []
+    checked, masks = [], []
     for name, value, ok, what in (
             ("n", n, lambda v: (v >= 3) & np.isfinite(v), "finite and at least 3"),
             ("s", s, lambda v: (v > 0) & np.isfinite(v), "positive and finite"),
@@ -661,6 +661,7 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
                 verb = "lie" if name == "p" else "be"
                 raise ValueError(f"'{name}' must {verb} {what}")
         checked.append(a)
+        masks.append(masked)
     try:
         shape = np.broadcast_shapes(*(a.shape for a in checked))
     except ValueError:
@@ -683,7 +684,8 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
         return out
     values = np.asarray(out, float)
     n_a, s_a, p_a = (np.broadcast_to(a, shape) for a in checked)
-    unreached = np.isnan(values) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a))
+    masked = np.logical_or.reduce([np.broadcast_to(m, shape) for m in masks])
+    unreached = np.isnan(values) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a) | masked)
     rounded = unreached & (1 - p_a == 1)
     for flags, cause in ((rounded, "cannot be computed where 1 - p rounds to 1 in double "
                           "precision"),
