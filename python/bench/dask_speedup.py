@@ -5,8 +5,9 @@ second at n = 10,000 with a large s; most values are cheap), computed once by
 one NumPy call in this process and then on LocalClusters of 4 and 8 single-threaded worker
 processes on 127.0.0.1. The values are shuffled and cut into 8 chunks per worker, so that
 every chunk holds a similar mix of cheap and costly values and a worker that draws a
-costly chunk does not hold up the others for long. Every result must have the same bits as
-the NumPy call. Cluster start-up is timed apart from the computation.
+costly chunk does not hold up the others for long; the same values sorted by n, so that
+the costly ones share a few chunks, show what that saves. Every result must have the same
+bits as the NumPy call. Cluster start-up is timed apart from the computation.
 
     PYTHONPATH=build/python /usr/bin/python3 python/bench/dask_speedup.py [--values N]
 """
@@ -53,14 +54,16 @@ def main():
                 distributed.Client(cluster) as client:
             ready = time.perf_counter() - start
             chunk = -(-args.values // (CHUNKS_PER_WORKER * workers))
-            lazy = native.H(*(da.from_array(a, chunks=chunk) for a in (n, s, p)))
-            start = time.perf_counter()
-            got = client.compute(lazy).result()
-            elapsed = time.perf_counter() - start
-        if got.tobytes() != expected.tobytes():
-            sys.exit(f"{workers} workers: the values differ from the NumPy call's")
-        print(f"  {workers} worker processes, chunks of {chunk}: {elapsed:8.2f} s, speed-up "
-              f"{serial / elapsed:4.2f} (cluster start {ready:.1f} s); same bits")
+            for label, order in (("shuffled", slice(None)), ("sorted by n", np.argsort(n))):
+                lazy = native.H(*(da.from_array(a[order], chunks=chunk) for a in (n, s, p)))
+                start = time.perf_counter()
+                got = client.compute(lazy).result()
+                elapsed = time.perf_counter() - start
+                if got.tobytes() != expected[order].tobytes():
+                    sys.exit(f"{workers} workers: the values differ from the NumPy call's")
+                print(f"  {workers} worker processes, {label}, chunks of {chunk}: "
+                      f"{elapsed:8.2f} s, speed-up {serial / elapsed:4.2f} (cluster start "
+                      f"{ready:.1f} s); same bits")
 
 
 if __name__ == "__main__":
