@@ -584,3 +584,15 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
         "values (first: n = 10.0, s = 0.5, p = 1e-20); NaN returned"]
     assert record[0].filename == __file__
     assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
+
+
+def test_limits_beyond_the_double_range_are_flagged():
+    with pytest.warns(RuntimeWarning) as record:
+        result = velbrook.land_ci([1.0, 1e300, 5.0])
+    messages = [str(w.message) for w in record]
+    assert any(m.startswith("the upper limit for n = 3, sdlog = ") and
+               m.endswith("exceeds the largest double (1.8e308); it is inf") for m in messages)
+    assert result.confidence_interval().high == math.inf
+    with pytest.warns(RuntimeWarning, match="the lower limit for n = 10, sdlog = 0.5 is below "
+                                            r"the smallest double \(4.9e-324\); it is 0"):
+        velbrook.land_ci_summary(10, -800.0, 0.5, alternative="greater")
