@@ -13,5 +13,5 @@ from ._signature import signature
 from ._stats import ConfidenceInterval, LandResult, land_ci, land_ci_summary, land_h
 from ._version import version as __version__
 
-__all__ = ["native", "concentrations", "signature", "ConfidenceInterval", "LandResult",
+__all__ = ["__version__", "native", "concentrations", "signature", "ConfidenceInterval", "LandResult",
            "PowerResult", "land_ci", "land_ci_summary", "land_h", "power_land_test"]

@@ -12,6 +12,7 @@ import numpy as np
 from numpy.typing import ArrayLike
 
 from . import _checks, native
+from ._checks import warn
 
 METHOD = "Exact power of Land's one-sided test for a lognormal mean"
 NOTE = ("ratio is the true mean over mu, the mean under the null hypothesis; sdlog is the "
@@ -170,6 +171,12 @@ def power_land_test(n: Optional[ArrayLike] = None, sdlog: Optional[float] = None
         f = native.lognormal_power_less if alternative == "less" else \
             native.lognormal_power_greater
         powers = f(n_values, sdlog, ratio, confidence_level)
+        unvouched = np.flatnonzero(np.isnan(powers))
+        if unvouched.size:
+            first = _checks.format_number(n_values.reshape(-1)[unvouched[0]])
+            warn(f"the power for n = {first} ({unvouched.size} of {n_values.size} sizes) "
+                 "cannot be computed to 1e-10 by Land's method (values of H beyond its reach "
+                 f"would matter, or sdlog = {sdlog!r} is too small); it is NaN")
         if n_values.ndim == 0:
             n_out: Any = int(n_values)
             powers = float(powers)
@@ -190,13 +197,18 @@ def power_land_test(n: Optional[ArrayLike] = None, sdlog: Optional[float] = None
         native.lognormal_sample_size_greater
     size, reached = f(sdlog, ratio, confidence_level, target)
     if math.isnan(size):
+        # No n reached the target, or a power on the way could not be computed: the power
+        # at the largest size searched tells which.
         g = native.lognormal_power_less if alternative == "less" else \
             native.lognormal_power_greater
-        at_max = reached if not math.isnan(reached) else g(N_MAX, sdlog, ratio,
-                                                           confidence_level)
+        at_max = float(g(N_MAX, sdlog, ratio, confidence_level))
+        if at_max < target:
+            raise ValueError(
+                f"the target power {target:.7g} is out of reach: at n = {N_MAX}, the largest "
+                f"sample size searched, the power is only {at_max:.4g}")
         raise ValueError(
-            f"the target power {target:.7g} is out of reach: at n = {N_MAX}, the largest "
-            f"sample size searched, the power is only {at_max:.4g}")
+            f"the sample size for the target power {target:.7g} cannot be found: the power "
+            "of a sample size on the way cannot be computed to 1e-10 by Land's method")
     return PowerResult(n=int(size), sdlog=sdlog, ratio=ratio,
                        confidence_level=confidence_level, power=float(reached),
                        alternative=alternative, method=METHOD,

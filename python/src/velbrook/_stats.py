@@ -10,15 +10,13 @@ from __future__ import annotations
 
 import dataclasses
 import math
-import os
-import sys
-import warnings
-from typing import Any, Callable, List, NamedTuple, Optional, Sequence, Tuple
+from typing import Any, Callable, NamedTuple, Optional, Sequence, Tuple
 
 import numpy as np
 from numpy.typing import ArrayLike
 
 from . import _checks, native
+from ._checks import warn
 
 ALTERNATIVES = ("two-sided", "less", "greater")
 METHODS = ("equal-tailed", "umpu")
@@ -31,20 +29,6 @@ RESCALE_BITS = 600
 # More terms than this would mean sdlog in the hundreds: the estimate is then NaN, with a
 # warning, rather than a truncated sum.
 FINNEY_MAX_TERMS = 100_000
-
-_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
-
-
-def warn(message: str) -> None:
-    """A RuntimeWarning attributed to the first caller outside this package."""
-    level = 2  # 1 would be this function
-    frame = sys._getframe(1)
-    while frame is not None and os.path.dirname(
-            os.path.abspath(frame.f_code.co_filename)) == _PACKAGE_DIR:
-        frame = frame.f_back
-        level += 1
-    warnings.warn(message, RuntimeWarning, stacklevel=level)
-
 
 class ConfidenceInterval(NamedTuple):
     """A confidence interval ``(low, high)`` for the lognormal mean: floats for one group,
