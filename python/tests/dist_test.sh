@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The packages as users get them: checks what the sdist and the wheel in DIST hold, installs
 # the wheel (built from the sdist) into a fresh virtual environment on PYTHON, with the
-# system's site packages for numpy, pytest and dask, and runs the Python suite there.
+# system's site packages for numpy, pytest and dask, and runs the sdist's own tests there.
 #
 #   dist_test.sh PYTHON DIST VENV
 set -euo pipefail
 python=$1
 dist=$2
 venv=$3
-tests=$(cd "$(dirname "$0")" && pwd)
-tree=$(cd "$tests/../.." && pwd)
+tree=$(cd "$(dirname "$0")/../.." && pwd)
 
 "$python" - "$dist" "$tree" <<'PY'
 import glob, os, sys, tarfile, zipfile
@@ -36,10 +35,12 @@ PY
 rm -rf "$venv"
 "$python" -m venv --system-site-packages "$venv"
 "$venv/bin/python" -m pip install -q --no-index --no-deps "$dist"/velbrook-*.whl
-# From an empty directory, with no PYTHONPATH: only the installed package can be imported.
+# The tests of the unpacked sdist (which read the list of functions from its core/), with
+# no PYTHONPATH: only the installed package can be imported.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+tar -xzf "$dist"/velbrook-*.tar.gz -C "$work"
+cd "$work"/velbrook-*/
 env -u PYTHONPATH "$venv/bin/python" -c \
   'import sys, velbrook; assert velbrook.__file__.startswith(sys.prefix), velbrook.__file__'
-env -u PYTHONPATH "$venv/bin/python" -m pytest -q -p no:cacheprovider --rootdir "$tests" "$tests"
+env -u PYTHONPATH "$venv/bin/python" -m pytest -q -p no:cacheprovider tests
