@@ -90,17 +90,25 @@ bool still_interrupted() {
   return pending;
 }
 
+// When this thread next asks Python for signals. NumPy may call a loop many times in one
+// ufunc call, once per buffer or per row, each call far shorter than the interval: the
+// countdown runs on across them, and starts anew only after a pause in the work longer
+// than the interval (a later call).
+thread_local double next_signal_check = 0;
+
 class signal_poll {
  public:
-  signal_poll()
-      : active_(PyThread_get_thread_ident() == main_thread_id),
-        next_(active_ ? seconds_now() + signal_interval : 0) {}
+  signal_poll() : active_(PyThread_get_thread_ident() == main_thread_id) {
+    if (!active_) return;
+    const double now = seconds_now();
+    if (next_signal_check < now - signal_interval) next_signal_check = now + signal_interval;
+  }
   // True when the loop must stop: a signal handler raised.
   bool stop() {
     if (!active_) return false;
     const double now = seconds_now();
-    if (now < next_) return false;
-    next_ = now + signal_interval;
+    if (now < next_signal_check) return false;
+    next_signal_check = now + signal_interval;
     if (!signal_raised()) return false;
     interrupted = true;
     return true;
@@ -108,7 +116,6 @@ class signal_poll {
 
  private:
   bool active_;
-  double next_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ SENTINEL = -12345.0
 
 
 def buffered(f, *args, **kwargs):
-    old = np.setbufsize(512)
+    old = np.setbufsize(16)
     try:
         return f(*args, **kwargs)
     finally:
@@ -61,17 +61,18 @@ def process_sender(delay, sent):
 
 
 # The calls interrupted: one output, contiguous; two outputs; a broadcast and cast call
-# (NumPy's buffered path, which calls the loop once per buffer of 512 values: the chunks
-# after the interrupted one must not run); out= given, so that what was written can be seen.
+# (NumPy's buffered path, which calls the loop once per buffer, here of 16 values: each call
+# is far shorter than the interval between checks, and the chunks after the interrupted one
+# must not run); out= given, so that what was written can be seen.
 CALLS = {
     "H": lambda out: native.H(30.0, S, 0.05, out=out[0]),
     "pair": lambda out: native.H_two_sided_equal_tailed(30.0, S, 0.9, out=out),
-    "buffered": lambda out: buffered(native.H, np.float32(30.0), S.reshape(60, 100)[:, ::-1],
-                                     np.array([0.05], np.float32), out=out[0].reshape(60, 100)),
+    "buffered": lambda out: buffered(native.H, 30.0, S.astype(np.float32)[::-1], 0.05,
+                                     out=out[0][::-1]),
 }
 EXPECTED = {"H": lambda v: (native.H(30.0, v, 0.05),),
             "pair": lambda v: native.H_two_sided_equal_tailed(30.0, v, 0.9),
-            "buffered": lambda v: (native.H(30.0, v, float(np.float32(0.05))),)}
+            "buffered": lambda v: (native.H(30.0, v.astype(np.float32), 0.05),)}
 
 
 @pytest.mark.parametrize("sender", [thread_sender, process_sender], ids=["thread", "process"])
@@ -91,7 +92,7 @@ def test_sigint_stops_a_long_call_and_the_next_call_is_right(label, sender):
     assert stopped - sent[0] < 1.0
     # Every element is the sentinel or a finished value, and some work was done.
     for k, out in enumerate(outputs):
-        flat = out if label != "buffered" else out.reshape(60, 100)[:, ::-1].reshape(-1)
+        flat = out
         written = np.flatnonzero(flat != SENTINEL)
         assert 0 < written.size < N_VALUES
         sample = written[:: max(1, written.size // 10)]
