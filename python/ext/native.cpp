@@ -183,7 +183,7 @@ struct description {
   const char* name;
   const char* summary;
   const char* example;
-  const char* output;  // its value to a few digits ("" until it has been computed)
+  const char* output;  // its value to a few digits
 };
 
 const description descriptions[] = {
@@ -230,16 +230,16 @@ const description descriptions[] = {
      "lognormal_interval_umpu at confidence 1 - p.", "lognormal_pvalue_umpu(10, 1.0, 0.5, 3.5)", "0.45389691..."},
     {"lognormal_power_less", "The exact power of Land's one-sided test that the mean is below "
      "mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence conf.",
-     "lognormal_power_less(10, 1.0, 0.5, 0.95)", ""},
+     "lognormal_power_less(10, 1.0, 0.5, 0.95)", "0.34422686..."},
     {"lognormal_power_greater", "The exact power of Land's one-sided test that the mean is "
      "above mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence "
-     "conf.", "lognormal_power_greater(10, 1.0, 2.0, 0.95)", ""},
+     "conf.", "lognormal_power_greater(10, 1.0, 2.0, 0.95)", "0.67517497..."},
     {"lognormal_sample_size_less", "The smallest whole n >= 3 at which the test that the mean "
      "is below mu0 reaches the target power, and the power it reaches; NaN where no n up to "
-     "10,000 does.", "lognormal_sample_size_less(1.0, 0.5, 0.95, 0.8)", ""},
+     "10,000 does.", "lognormal_sample_size_less(1.0, 0.5, 0.95, 0.8)", "(30.0, 0.80600971...)"},
     {"lognormal_sample_size_greater", "The smallest whole n >= 3 at which the test that the "
      "mean is above mu0 reaches the target power, and the power it reaches; NaN where no n up "
-     "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", ""},
+     "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", "(15.0, 0.81211759...)"},
 };
 
 const description* find_description(const char* name) {
@@ -324,7 +324,7 @@ const char* make_doc(const char* name, const char* arguments, const char* range,
               "without the GIL and answers Ctrl-C within about 50 ms plus one value's time; "
               "with out=, the elements finished before the interrupt hold their values and "
               "the others are left as they were.");
-  if (d && *d->output) {
+  if (d) {
     doc += std::string("\nExamples\n--------\n>>> from velbrook import native\n>>> native.") +
            d->example + "  # doctest: +ELLIPSIS\n" + d->output + "\n";
   }

@@ -197,18 +197,14 @@ def power_land_test(n: Optional[ArrayLike] = None, sdlog: Optional[float] = None
         native.lognormal_sample_size_greater
     size, reached = f(sdlog, ratio, confidence_level, target)
     if math.isnan(size):
-        # No n reached the target, or a power on the way could not be computed: the power
-        # at the largest size searched tells which.
-        g = native.lognormal_power_less if alternative == "less" else \
-            native.lognormal_power_greater
-        at_max = float(g(N_MAX, sdlog, ratio, confidence_level))
-        if at_max < target:
-            raise ValueError(
-                f"the target power {target:.7g} is out of reach: at n = {N_MAX}, the largest "
-                f"sample size searched, the power is only {at_max:.4g}")
+        # The core gives no sample size when none up to N_MAX reaches the target (decided
+        # from bounds, quickly) and when a power on the way cannot be computed. Telling the
+        # two apart, or giving the power at N_MAX as the R package does, would take a power
+        # at n = 10,000: up to a minute.
         raise ValueError(
-            f"the sample size for the target power {target:.7g} cannot be found: the power "
-            "of a sample size on the way cannot be computed to 1e-10 by Land's method")
+            f"the target power {target:.7g} is out of reach: no sample size up to {N_MAX}, "
+            "the largest searched, reaches it (or the power of one on the way cannot be "
+            "computed to 1e-10)")
     return PowerResult(n=int(size), sdlog=sdlog, ratio=ratio,
                        confidence_level=confidence_level, power=float(reached),
                        alternative=alternative, method=METHOD,
