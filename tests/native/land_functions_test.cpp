@@ -4,7 +4,6 @@
 // read from the header itself, are the list's lines, in order, with the same argument names.
 #include <cstdint>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -81,23 +80,30 @@ std::vector<declaration> listed() {
   return out;
 }
 
-// The function declarations of land.h: its text without comments, every
-// "result name(parameters);".
+// The function declarations of land.h: in its text without comments, every statement (up
+// to a semicolon, after any brace) of the form "result name(parameters)".
 std::vector<declaration> declared() {
   std::ifstream in(VELBROOK_PUBLIC_HEADER);
   EXPECT_TRUE(in.good()) << "cannot read " VELBROOK_PUBLIC_HEADER;
   std::string text, line;
   while (std::getline(in, line)) text += line.substr(0, line.find("//")) + "\n";
-  const std::regex function(
-      R"(([A-Za-z_][A-Za-z0-9_:]*)\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*)\)\s*;)");
   std::vector<declaration> out;
-  for (std::sregex_iterator m(text.begin(), text.end(), function), end; m != end; ++m) {
+  for (std::size_t start = 0, end; (end = text.find(';', start)) != std::string::npos;
+       start = end + 1) {
+    std::string statement = text.substr(start, end - start);
+    const std::size_t brace = statement.find_last_of("{}");
+    if (brace != std::string::npos) statement.erase(0, brace + 1);
+    const std::size_t open = statement.find('('), close = statement.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string head = squeeze(statement.substr(0, open));
+    const std::size_t space = head.rfind(' ');
+    if (space == std::string::npos) continue;
     std::string parameters;
-    std::istringstream list((*m)[3].str());
+    std::istringstream list(statement.substr(open + 1, close - open - 1));
     for (std::string p; std::getline(list, p, ',');) {
       parameters += (parameters.empty() ? "" : ", ") + squeeze(p);
     }
-    out.push_back({(*m)[1].str(), (*m)[2].str(), parameters});
+    out.push_back({head.substr(0, space), head.substr(space + 1), parameters});
   }
   return out;
 }
