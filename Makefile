@@ -24,8 +24,12 @@ install: setup
 	R CMD INSTALL --preclean --no-multiarch --library=$(RLIB) .
 	rm -f src/*.o src/*.so
 
-r-test: install
-	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
+# The native build comes first: test-power-native.R compares R's power with the library's
+# through the power_driver program, which it finds in VELBROOK_POWER_DRIVER (and fails
+# without; R CMD check, which leaves the variable unset, skips it).
+r-test: install native
+	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
+	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with
 # add_subdirectory, by the small project in tests/cmake/consumer.
