@@ -54,8 +54,9 @@ demo: install
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then the
-# cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
+# umpu_bench (when present) runs, then the R call path is timed against native calls, then one
+# power and one sample size of power_land_test() against the native ones (add --slow by hand
+# for the cases where R takes minutes), then the cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
 # vector call, then land_h's speed-up over cores (bench-parallel alone runs only that).
 bench: install python
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
@@ -63,6 +64,7 @@ bench: install python
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
+	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
