@@ -88,7 +88,8 @@ double lognormal_power_less(double n, double sigma, double ratio, double conf);
 double lognormal_power_greater(double n, double sigma, double ratio, double conf);
 // The smallest whole n >= 3 whose power reaches the target power in (0, 1), with the power
 // it reaches; NaN for both outside the domain, where no n up to 10,000 reaches the target,
-// or where a power on the way is NaN.
+// where a power on the way is NaN, and for a target above 1 - 1e-10, which the power's
+// accuracy cannot resolve.
 sample_size lognormal_sample_size_less(double sigma, double ratio, double conf, double power);
 sample_size lognormal_sample_size_greater(double sigma, double ratio, double conf, double power);
 

@@ -384,10 +384,13 @@ double power_bound(alternative side, double n, double sigma, double log_ratio, d
 // on whole numbers, each probe placed by linear interpolation of the normal quantile of
 // the power against sqrt(n), nearly linear for a test whose standard error falls like
 // 1/sqrt(n), and at the midpoint when two probes in a row have moved the same end of the
-// bracket or the interpolation is not usable. NaN where a power along the way is NaN.
+// bracket or the interpolation is not usable. NaN where a power along the way is NaN, and
+// for a target within the powers' error of 1.
 sample_size solve_n(alternative side, double sigma, double ratio, double conf, double target) {
   const sample_size none{nan, nan};
   if (!(valid_power(3, sigma, ratio, conf) && target > 0 && target < 1)) return none;
+  // A power is known to power_abs_tol: a target closer to 1 cannot be told apart from it.
+  if (target > 1 - power_abs_tol) return none;
   const double log_ratio = std::log(ratio), z_conf = normal_quantile(conf);
   const auto ruled_out = [&](double n) {
     return power_bound(side, n, sigma, log_ratio, conf, z_conf) < target - bound_margin;
