@@ -190,9 +190,10 @@ enum class alternative { less, greater };
 // conditional power is then monotone in x from the first such point on: falling for
 // "less", rising for "greater". A node there whose conditional power is within
 // screen_floor of 0 or 1 settles every node beyond it (larger x) at that value, and every
-// node before it too when the nodes with d <= 0, whose conditional power lies beyond its
-// value at d = 0, are within screen_floor of the same value. Each settled node is wrong by
-// at most screen_floor.
+// node before it too: those with d > 0 by the same monotony, and those with d <= 0 because
+// their conditional power lies beyond its value at d = 0, the start of the monotone part.
+// Each settled node is wrong by at most screen_floor. Where d <= 0 the limit may move
+// either way as s grows, and such a node settles nothing.
 struct power_plan {
   alternative side;
   double n, sigma, log_ratio, conf;
@@ -271,11 +272,7 @@ struct power_plan {
   // Records what a node with a limit above ybar settles (see above).
   void settle(double x, double z) {
     if (within_floor(z, far_value()) && x < far_from) far_from = x;
-    // At d = 0, e = -s^2/2 and rejection_z(x, -s^2/2) is the same for every x.
-    if (within_floor(z, near_value()) && x > near_to &&
-        within_floor(rejection_z(0, 0), near_value())) {
-      near_to = x;
-    }
+    if (within_floor(z, near_value()) && x > near_to) near_to = x;
   }
 
   // The integrand's conditional power at x: settled, screened at extreme levels, or from

@@ -142,10 +142,11 @@ PVALUE_YBAR = {
 # The power of Land's one-sided test, at the levels POWER_CONF (the values of a row), for
 # "less" and "greater". Each node of its integral is one root of Land's equation, in closed
 # form for n = 3 and from the tilted t's integrals otherwise (a few tenths of a second
-# each), so the grid of larger n is small.
-POWER_CONF = [0.95, 0.999]
-POWER_NU2_SIGMA = [0.25, 1.0, 2.5]
-POWER_NU2_RATIO = [0.3, 0.8, 1.25, 3.0]
+# each), so the grid of larger n is small. At n = 3, sigma = 0.5, ratio = 20 and 0.99 the
+# lower limit lies below ybar over the bulk of s and the power is 1 - 1e-11.
+POWER_CONF = [0.95, 0.99, 0.999]
+POWER_NU2_SIGMA = [0.25, 0.5, 1.0, 2.5]
+POWER_NU2_RATIO = [0.3, 0.8, 1.25, 3.0, 20.0]
 POWER_N = [5.0, 12.0, 40.0]
 POWER_SIGMA = [0.3, 1.2]
 POWER_SIDE_RATIO = {"less": 0.6, "greater": 1.6}
@@ -865,7 +866,7 @@ def row_pvalue_umpu(n, ybar, s):
 def row_power(side, n, sigma, ratio):
     mp.mp.dps = POWER_DIGITS
     results = [land_power(n, sigma, ratio, conf, side) for conf in POWER_CONF]
-    return [results[0][0], results[1][0], max(r[1] for r in results), None]
+    return [r[0] for r in results] + [max(r[1] for r in results)]
 
 
 def tasks():
@@ -980,17 +981,17 @@ def verify(path, every, jobs):
     differenced = {"H": (2, 3), "H_nu2": (2,), "umpu_lower": (2,), "umpu_upper": (2,),
                    "pvalue_umpu": (1,)}
     worst = {False: mpf(0), True: mpf(0)}
-    # The powers are computed with fewer digits and carry their own error bound (value 3):
+    # The powers are computed with fewer digits and carry their own error bound (value 4):
     # the two computations must agree within it.
     budgeted = 0
     for cells, (task, values) in zip(sample, results):
         if task[0] in ("power_less", "power_greater"):
-            for i in (0, 1):
+            for i in (0, 1, 2):
                 d = abs(mpf(cells[4 + i]) - mpf(values[i]))
-                if d > mpf(cells[6]):
+                if d > mpf(cells[7]):
                     budgeted += 1
                     print(f"{task} value {i + 1}: difference {mp.nstr(d, 3)} beyond the bound "
-                          f"{cells[6]}", file=sys.stderr)
+                          f"{cells[7]}", file=sys.stderr)
             continue
         for i, (old, new) in enumerate(zip(cells[4:8], values)):
             if old and new:
@@ -1070,7 +1071,7 @@ def main():
                   "|x0 dP/dx0| + |s dP/ds| of the one-sided\n")
         out.write("#   pvalue_umpu      n, ybar, s       UMPU p-value at mu = 1, |x0 dP/dx0| + |s dP/ds|, "
                   "pi/2 - |angle| of the region's other end\n")
-        out.write("#   power_less       n, sigma, ratio  power of the test with alternative mean < mu0 at conf 0.95, at 0.999, error bound of both\n")
+        out.write("#   power_less       n, sigma, ratio  power of the test with alternative mean < mu0 at conf 0.95, 0.99, 0.999, error bound of all three\n")
         out.write("#   power_greater    n, sigma, ratio  the same for the alternative mean > mu0 (computed with %d digits)\n" % POWER_DIGITS)
         out.write("kind,a1,a2,a3,v1,v2,v3,v4\n")
         for t in tasks():

@@ -108,12 +108,14 @@ TEST(LognormalSampleSize, TheLargestNSearchedAndBeyond) {
 TEST(LognormalSampleSize, OutOfReachIsNaN) {
   // Decided by a bound of the power without computing it: sigma = 50 (power 0.0541 at
   // n = 10,000, its bound with mu known 0.0541419), sigma = 5 with a ratio near 1, and
-  // ratios on the wrong side of 1, where the power is at most 1 - conf = 0.05.
+  // ratios on the wrong side of 1, where the power is at most 1 - conf = 0.05. And a target
+  // of 1 - 1e-12, closer to 1 than the power's own error of 1e-10 (the computed power
+  // passes it at n = 57 here), which no computed power can be told to reach.
   const plan plans[] = {
       {side::less, 50, 0.5, 0.95, 0.8, nan},   {side::less, 50, 0.5, 0.95, 0.06, nan},
       {side::less, 5, 0.95, 0.95, 0.9, nan},   {side::greater, 5, 1.05, 0.95, 0.9, nan},
       {side::less, 1, 1, 0.95, 0.06, nan},     {side::less, 1, 1.2, 0.95, 0.5, nan},
-      {side::greater, 1, 0.8, 0.95, 0.5, nan},
+      {side::greater, 1, 0.8, 0.95, 0.5, nan}, {side::less, 0.5, 0.5, 0.95, 1 - 1e-12, nan},
   };
   for (const plan& p : plans) {
     const land::sample_size got = sample_size(p.a, p.sigma, p.ratio, p.conf, p.target);
