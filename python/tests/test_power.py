@@ -71,6 +71,9 @@ BAD = [
     (dict(sdlog=1, ratio=1.5, power=0.8),
      "'ratio' must be below 1 to compute n for alternative = \"less\": otherwise the power is "
      "at most 1 - confidence_level = 0.05 whatever n is"),
+    (dict(sdlog=1, ratio=1, power=0.8, alternative="greater"),
+     "'ratio' must be above 1 to compute n for alternative = \"greater\": otherwise the power "
+     "is at most 1 - confidence_level = 0.05 whatever n is"),
     # found out of reach at once, from bounds of the power that need no H
     (dict(sdlog=50, ratio=0.5, power=0.8),
      "the target power 0.8 is out of reach: no sample size up to 10000, the largest searched, "
