@@ -204,7 +204,7 @@ test_that("the power of a test with mu or sigma known bounds the power and rules
   expect_lt(bound(40, 0.2, 0.9, 0.05) / power_land_test(40, 0.2, 0.9)$power - 1, 0.1)
   expect_lt(bound(40, 4, 0.3, 0.05) / power_land_test(40, 4, 0.3)$power - 1, 0.1)
   # A target the bound keeps out of reach up to n = 10000 is reported without computing a
-  # single power (that search took 11 minutes; the power at n = 10000 is 0.054).
+  # single power (that search took 14 minutes; the power at n = 10000 is 0.054).
   calls <- new.env()
   calls$n <- 0
   bump <- function() calls$n <- calls$n + 1
