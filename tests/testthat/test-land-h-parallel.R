@@ -23,16 +23,6 @@ count_forks <- function(expr) {
   count$forks
 }
 
-# The processes whose parent is `parent`, from /proc.
-children_of <- function(parent) {
-  stats <- Sys.glob("/proc/[0-9]*/stat")
-  ppid <- vapply(stats, function(f) {
-    line <- tryCatch(readLines(f, warn = FALSE)[1L], condition = function(e) NA_character_)
-    as.integer(strsplit(sub(".*\\) ", "", line), " ")[[1L]][2L])
-  }, 0L, USE.NAMES = FALSE)
-  as.integer(basename(dirname(stats)))[!is.na(ppid) & ppid == parent]
-}
-
 # Runs `expr` with the forked workers' claims made in a directory of the test's own (the
 # first of `bases` where one can be made), so that what they leave can be seen.
 with_claims_in <- function(bases, expr) {
@@ -128,10 +118,11 @@ test_that("Ctrl-C in a terminal stops a call on a cluster or forked workers, and
   dir.create(dir)
   on.exit(unlink(dir, recursive = TRUE))
   library_dir <- normalizePath(dirname(system.file(package = "Velbrook")))
-  system(sprintf("R_LIBS=%s %s %s --vanilla %s %s > %s 2>&1 &", shQuote(library_dir),
+  system(sprintf("R_LIBS=%s %s %s --vanilla %s %s %s > %s 2>&1 &", shQuote(library_dir),
                  setsid, shQuote(file.path(R.home("bin"), "Rscript")),
                  shQuote(normalizePath(test_path("scripts", "interrupted-by-terminal.R"))),
-                 shQuote(dir), shQuote(file.path(dir, "log"))))
+                 shQuote(dir), shQuote(normalizePath(test_path("helper-processes.R"))),
+                 shQuote(file.path(dir, "log"))))
   wait_for <- function(step, seconds) {
     give_up <- Sys.time() + seconds
     while (!file.exists(file.path(dir, step)) && Sys.time() < give_up) Sys.sleep(0.05)

@@ -126,6 +126,16 @@ test_that("the power agrees with an independent quadrature away from ratio = 1",
   }
 })
 
+# A plan solved for its NULL quantity (`unknown`, "n" or "ratio"): the fit, the target
+# power, and the power as a function of that quantity with the rest of the plan fixed.
+solve_plan <- function(plan, unknown) {
+  fixed <- plan[setdiff(names(plan), "power")]
+  list(fit = do.call(power_land_test, plan), target = plan$power,
+       at = function(value) {
+         do.call(power_land_test, c(setNames(list(value), unknown), fixed))$power
+       })
+}
+
 test_that("the solved n is the smallest whose power reaches the target", {
   plans <- list(list(sdlog = 1, ratio = 0.5, power = 0.8, alternative = "less"),
                 list(sdlog = 0.6, ratio = 0.7, power = 0.9, alternative = "less", conf.level = 0.9),
@@ -133,15 +143,13 @@ test_that("the solved n is the smallest whose power reaches the target", {
                 list(sdlog = 1, ratio = 0.4, power = 0.8, alternative = "two.sided"),
                 list(sdlog = 0.5, ratio = 1.6, power = 0.7, alternative = "two.sided"))
   for (plan in plans) {
-    fit <- do.call(power_land_test, plan)
-    target <- plan$power
-    plan$power <- NULL
-    at <- function(n) do.call(power_land_test, c(list(n = n), plan))$power
+    solved <- solve_plan(plan, "n")
+    fit <- solved$fit
     label <- sprintf("sdlog = %g, ratio = %g, %s: n = %g", plan$sdlog, plan$ratio,
                      plan$alternative, fit$n)
-    expect_identical(fit$power, at(fit$n), label = label)
-    expect_gte(fit$power, target, label = label)
-    expect_lt(at(fit$n - 1), target, label = label)
+    expect_identical(fit$power, solved$at(fit$n), label = label)
+    expect_gte(fit$power, solved$target, label = label)
+    expect_lt(solved$at(fit$n - 1), solved$target, label = label)
   }
   # A target already met at n = 3.
   expect_identical(power_land_test(sdlog = 0.2, ratio = 0.5, power = 0.5)$n, 3)
@@ -229,20 +237,18 @@ test_that("the solved ratio is the one nearest 1 whose power reaches the target"
                 list(n = 25, sdlog = 0.5, power = 0.9, alternative = "greater", conf.level = 0.9),
                 list(n = 6, sdlog = 1.5, power = 0.7, alternative = "two.sided"))
   for (plan in plans) {
-    fit <- do.call(power_land_test, plan)
-    target <- plan$power
-    plan$power <- NULL
-    at <- function(ratio) do.call(power_land_test, c(list(ratio = ratio), plan))$power
+    solved <- solve_plan(plan, "ratio")
+    fit <- solved$fit
     expect_length(fit$ratio, if (plan$alternative == "two.sided") 2L else 1L)
     for (ratio in fit$ratio) {
       label <- sprintf("n = %g, %s: ratio %.6g", plan$n, plan$alternative, ratio)
-      expect_lt(abs(at(ratio) - target), 1e-5, label = label)
-      expect_lt(at(ratio^(1 - 1e-4)), target, label = label)
+      expect_lt(abs(solved$at(ratio) - solved$target), 1e-5, label = label)
+      expect_lt(solved$at(ratio^(1 - 1e-4)), solved$target, label = label)
     }
-    expect_identical(fit$power, target)
+    expect_identical(fit$power, solved$target)
     expect_match(fit$note, paste0("ratio is the ratio nearest 1 ",
                                   if (length(fit$ratio) > 1L) "on each side ", "whose power reaches ",
-                                  format(target), "$"))
+                                  format(solved$target), "$"))
   }
   two <- power_land_test(n = 6, sdlog = 1.5, power = 0.7, alternative = "two.sided")$ratio
   expect_true(two[1] < 1 && two[2] > 1)

@@ -1,20 +1,13 @@
 # Run by test-land-h-parallel.R as the leader of a process group of its own, as an R session
 # in a terminal is: land_h() on a socket cluster, whose workers join the group, and then on
 # forked workers, each stopped by SIGINT to the whole group, as Ctrl-C sends it. Each step
-# leaves a file in `dir` for the test to time it by; what the session saw after each
-# interrupt is saved in dir/result.rds.
+# leaves a file in `dir` (the first argument) for the test to time it by; what the session
+# saw after each interrupt is saved in dir/result.rds. The second argument is the test
+# helper that finds a process's children.
 library(Velbrook)
 dir <- commandArgs(TRUE)[1]
 step <- function(name) writeLines(as.character(Sys.getpid()), file.path(dir, name))
-# The processes whose parent is this one, from /proc.
-children <- function() {
-  stats <- Sys.glob("/proc/[0-9]*/stat")
-  ppid <- vapply(stats, function(f) {
-    line <- tryCatch(readLines(f, warn = FALSE)[1L], condition = function(e) NA_character_)
-    as.integer(strsplit(sub(".*\\) ", "", line), " ")[[1L]][2L])
-  }, 0L, USE.NAMES = FALSE)
-  as.integer(basename(dirname(stats)))[!is.na(ppid) & ppid == Sys.getpid()]
-}
+source(commandArgs(TRUE)[2])  # children_of()
 collect <- function(expr) {
   warnings <- character()
   value <- withCallingHandlers(
@@ -50,7 +43,7 @@ step("forked-started")
 result$forked <- collect(land_h(n, s, cores = 3))
 step("forked-returned")
 result$claims_left <- list.files(claims, all.files = TRUE, no.. = TRUE)
-result$children_left <- children()
+result$children_left <- children_of(Sys.getpid())
 result$forked_next <- collect(land_h(small$n, small$s, cores = 3))
 saveRDS(result, file.path(dir, "result.rds"))
 step("done")
