@@ -213,11 +213,15 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
   # pi) until the interval reaches mu; the levels near 0, which are costly and may lie
   # beyond the method's reach, are visited only when the p-value lies there. The walk ends
   # at the smallest level the routine can take, or, for a small p-value from a tail
-  # accumulated towards 1, at the smallest tail it resolves (rounded up to two digits, so
-  # that the bound it gives reads plainly).
+  # accumulated towards 1, at the smallest tail it resolves to the resolution and the
+  # native routine computes at all (rounded up to two digits, so that the bound it gives
+  # reads plainly).
   accuracy_floor <- small && !upper
-  tail_floor <- if (accuracy_floor) min(0.25, round_up(2 * tail_error / p_value_resolution))
-                else 2^-53
+  tail_floor <- if (accuracy_floor) {
+    min(0.25, round_up(max(2 * tail_error / p_value_resolution, core_tail_floor * (1 + 1e-9))))
+  } else {
+    2^-53
+  }
   u_floor <- stats::qlogis(tail_floor)
   a <- 0
   repeat {
@@ -228,6 +232,11 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
     fb <- d(b)
     if (is.nan(fb)) {
       return(p_bound(a, fa, b, d, tol_f, settle, function(a, b) {
+        if (!small && evaluated_tail(a) <= p_value_resolution) {
+          # The p-value is 1 - pi with pi below a tail this small: it is fixed to the
+          # resolution.
+          return(from_tail(evaluated_tail(a) / 2))
+        }
         p_floor_bound(from_tail(evaluated_tail(a)), small,
                       !upper && evaluated_tail(b) < core_tail_floor, n, s, call)
       }))
