@@ -42,6 +42,11 @@ land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
 # largest, in blocks, until a term falls below 1e-17 of the sum, so that a g beyond the
 # range of doubles still has a finite logarithm.
 log_finney_g <- function(n, t) {
+  # The largest term is the k-th with z_k near 1, where 2k^2 + (n - 3)k = (n - 1)^2 t / n.
+  k_top <- (sqrt((n - 3)^2 + 8 * (n - 1) * ((n - 1) / n) * t) - (n - 3)) / 4
+  if (!(k_top < finney_max_terms)) {
+    return(NaN)
+  }
   block <- 1024L
   log_term <- 0  # the log of the last term summed
   log_total <- 0  # the log of the sum so far
@@ -126,7 +131,7 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
       "the unbiased estimate needs more than %d terms of its series for n = %s, sdlog = %s; it is NA",
       finney_max_terms, format(n), format(s)), call))
   }
-  estimate <- exp_reported(ybar + log_g, "unbiased estimate", call)
+  estimate <- if (is.nan(log_g)) NA_real_ else exp_reported(ybar + log_g, "unbiased estimate", call)
   structure(c(list(
     parameter = c(n = n)), test, list(
     conf.int = conf.int,

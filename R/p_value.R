@@ -103,7 +103,8 @@ small_tilt_p_value <- function(point, alternative) {
     # 1 - tail has a relative error smaller by tail / (1 - tail).
     error <- error * tail / (1 - tail)
   }
-  list(p = p, error = error, preferred = remainder <= max(small_tilt_tol, search_error))
+  list(p = p, error = error,
+       preferred = isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
 }
 
 # The root search over the level through the limits.
