@@ -42,8 +42,11 @@ land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
 # largest, in blocks, until a term falls below 1e-17 of the sum, so that a g beyond the
 # range of doubles still has a finite logarithm.
 log_finney_g <- function(n, t) {
-  # The largest term is the k-th with z_k near 1, where 2k^2 + (n - 3)k = (n - 1)^2 t / n.
-  k_top <- (sqrt((n - 3)^2 + 8 * (n - 1) * ((n - 1) / n) * t) - (n - 3)) / 4
+  # The largest term is the k-th with z_k near 1, where 2k^2 + m k = c, m = n - 3 and
+  # c = (n - 1)^2 t / n: k = 2c / (m + sqrt(m^2 + 8c)), with m^2 kept from overflowing.
+  m <- n - 3
+  c_top <- (n - 1) * ((n - 1) / n) * t
+  k_top <- 2 * c_top / (m + if (m > 0) m * sqrt(1 + (8 * c_top / m) / m) else sqrt(8 * c_top))
   if (!(k_top < finney_max_terms)) {
     return(NaN)
   }
