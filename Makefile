@@ -7,53 +7,57 @@ RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 PYTHON   ?= /usr/bin/python3
 PYLIB    := $(BUILD)/python
 
-.PHONY: setup native native-test package-test install r-test python python-test test demo bench bench-parallel check clean
+.PHONY: help setup native native-test package-test install r-test python python-test test demo bench bench-parallel check clean
 
-setup:
+# The first target: make alone lists the targets, each with the comment after its '##'.
+help:  ## list the targets
+	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/^([a-z-]+):.*## (.*)$$/  \1\t\2/' | expand -t 18
+
+setup:  ## install from the Debian archive what the build and the tests need
 	@bash tools/setup.sh
 
-native: setup
+native: setup  ## build the C++ library, its tests and the adversarial driver (build/native)
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON
 	cmake --build $(BUILD)/native -j $(JOBS)
 
-native-test: native
+native-test: native  ## run the native suite (GoogleTest, accuracy, adversarial) under CTest
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
 
-install: setup
+install: setup  ## install the R package into build/Rlib
 	mkdir -p $(RLIB)
 	R CMD INSTALL --preclean --no-multiarch --library=$(RLIB) .
 	rm -f src/*.o src/*.so
 
-r-test: install
+r-test: install  ## run the R suite (testthat)
 	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with
 # add_subdirectory, by the small project in tests/cmake/consumer.
-package-test: setup
+package-test: setup  ## build a small CMake consumer against the installed and the added library
 	bash tests/cmake/package_test.sh $(JOBS)
 
 # The Python package: velbrook.native compiled from src/ (without the R boundary) by
 # python/setup.py, and the pure-Python layer, both into build/python.
-python: setup
+python: setup  ## build the Python package into build/python
 	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) setup.py -q build \
 	  --build-base $(abspath $(BUILD))/python-build --build-lib $(abspath $(PYLIB))
 
 # Run from the top directory, so that python/velbrook (which lacks the compiled module) is
 # not found before build/python.
-python-test: python
+python-test: python  ## run the Python suite (pytest)
 	PYTHONPATH=$(abspath $(PYLIB)) VELBROOK_RLIB=$(abspath $(RLIB)) $(PYTHON) -m pytest -q \
 	  -p no:cacheprovider python/tests
 
-test: native-test sanitize-test package-test r-test python-test
+test: native-test sanitize-test package-test r-test python-test  ## set up and run every test suite (what CI runs)
 
-demo: install
+demo: install  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
 # umpu_bench (when present) runs, then the R call path is timed against native calls, then the
 # cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
 # vector call, then land_h's speed-up over cores (bench-parallel alone runs only that).
-bench: install python
+bench: install python  ## run every benchmark (never part of test or CI)
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
@@ -64,38 +68,38 @@ bench: install python
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
 
 ROUNDS ?= 5
-bench-parallel: install
+bench-parallel: install  ## time land_h's parallel speed-up over cores (ROUNDS=5)
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
 # R CMD check runs on that tarball; the check fails on any ERROR or WARNING.
-check: setup
+check: setup  ## build the R tarball and run R CMD check on it
 	rm -rf $(BUILD)/check && mkdir -p $(BUILD)/check
 	cd $(BUILD)/check && R CMD build --no-manual $(CURDIR)
 	cd $(BUILD)/check && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual Velbrook_*.tar.gz
 	@if grep -q -E "^Status: .*(ERROR|WARNING)" $(BUILD)/check/Velbrook.Rcheck/00check.log; then \
 	  echo "check: R CMD check reported an ERROR or a WARNING"; exit 1; fi
 
-clean:
+clean:  ## remove build/ and compiled objects
 	rm -rf $(BUILD) src/*.o src/*.so
 
 # Hardening: the native suite and the adversarial driver built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (part of make test); the R suite under valgrind; the fuzz target.
 .PHONY: sanitize sanitize-test valgrind fuzz
 
-sanitize: setup
+sanitize: setup  ## build the native suite with AddressSanitizer and UBSan
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_SANITIZE=ON
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 
-sanitize-test: sanitize
+sanitize-test: sanitize  ## run the native suite under the sanitizers
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
 
-valgrind: install
+valgrind: install  ## run the R suite under valgrind (about 12 minutes)
 	R_LIBS=$(abspath $(RLIB)) R -d "valgrind --error-exitcode=1" --vanilla -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # FUZZ_FLAGS="-fork=4 -ignore_crashes=1" keeps fuzzing past the first finding.
 FUZZ_SECONDS ?= 600
-fuzz: setup
+fuzz: setup  ## build and run the libFuzzer target (FUZZ_SECONDS=600)
 	mkdir -p $(BUILD)/fuzz/corpus
 	clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
 	  -Isrc -Itests/adversarial tests/fuzz/land_fuzz.cpp $(filter-out src/r_entry.cpp,$(wildcard src/*.cpp)) \
@@ -106,7 +110,7 @@ fuzz: setup
 # (Debian's python3 and python3-mpmath; about half an hour with 4 processes). Finished
 # rows are cached, so an interrupted run resumes. make test only reads the table.
 .PHONY: reference
-reference: setup
+reference: setup  ## remake the 40-digit reference table (about half an hour)
 	mkdir -p $(BUILD)
 	/usr/bin/python3 tools/make_reference.py --jobs 4 --cache $(BUILD)/reference.cache \
 	  --out tests/native/data/reference.csv
