@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The calculator's tests: the native suite compiled to WebAssembly and run under node, the
+# 2,000 fixed calls of web/tests/calls.cpp in both builds, then node's test runner over
+# web/tests (the module, the statistics and the page in headless Chromium). Skipped, with
+# a message, where emscripten or Chromium is missing.
+#
+# Usage: BUILD=build JOBS=4 bash web/test.sh     (after make native and make install)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(mkdir -p "${BUILD:-build}" && cd "${BUILD:-build}" && pwd)
+jobs=${JOBS:-4}
+
+for tool in em++ node npm; do
+  if ! command -v $tool > /dev/null; then
+    echo "web-test: skipped, $tool is not installed (tools/setup.sh installs it)"
+    exit 0
+  fi
+done
+if [ -z "${VELBROOK_CHROMIUM:-}" ] && ! command -v chromium > /dev/null; then
+  echo "web-test: skipped, chromium is not on PATH (tools/setup.sh installs it; or set VELBROOK_CHROMIUM)"
+  exit 0
+fi
+
+BUILD=$build JOBS=$jobs bash web/build.sh --tests
+
+# The native suite, in shards side by side, each with its own log.
+echo "web-test: the native suite under node, in $jobs shards"
+logs=$build/web-test/shards
+rm -rf "$logs" && mkdir -p "$logs"
+pids=()
+for ((i = 0; i < jobs; i++)); do
+  GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i \
+    node --no-experimental-fetch "$build/wasm/native_tests.js" > "$logs/$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for ((i = 0; i < jobs; i++)); do
+  if ! wait "${pids[$i]}"; then
+    failed=1
+    cat "$logs/$i.log"
+  fi
+done
+[ $failed = 0 ] || { echo "web-test: the native suite failed under node"; exit 1; }
+grep -h "PASSED" "$logs"/*.log | awk '{n += $4} END {print "web-test: " n " native tests passed under node"}'
+
+# The same calls in both builds, for the comparison in web/tests/module.test.mjs.
+"$build/web-test/calls-native" > "$build/web-test/calls-native.jsonl"
+node --no-experimental-fetch "$build/web-test/calls.js" --replay \
+  < "$build/web-test/calls-native.jsonl" > "$build/web-test/calls-wasm.jsonl"
+
+# The browser tests' packages, from the lockfile (again whenever it changes).
+stamp=web/node_modules/.velbrook-lockfile
+if ! cmp -s web/package-lock.json "$stamp"; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  cp web/package-lock.json "$stamp"
+fi
+for file in web/tests/*.test.mjs; do
+  BUILD=$build node --test "$file"
+done
