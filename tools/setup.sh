@@ -6,7 +6,12 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev libbenchmark-dev r-base-dev r-cran-rcpp r-cran-testthat
           python3 python3-dev python3-numpy python3-pybind11 pybind11-dev python3-setuptools
           python3-pytest python3-mpmath
-          r-cran-knitr r-cran-rmarkdown pandoc qpdf)
+          r-cran-knitr r-cran-rmarkdown pandoc qpdf
+          emscripten googletest chromium)
+# The browser calculator's build and tests run on node and npm: the machine's own where it
+# has them (they may come from elsewhere than Debian), else Debian's.
+command -v node > /dev/null || packages+=(nodejs)
+command -v npm > /dev/null || packages+=(npm)
 
 missing=()
 for pkg in "${packages[@]}"; do

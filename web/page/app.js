@@ -242,6 +242,7 @@
   async function refreshColumns(keep) {
     const group = $("group-column");
     const valueColumn = $("value-column");
+    columnsPending = false;
     const message = await limitsCalculator.run("columns", { csvText: $("csv-text").value });
     if (message.type !== "result") return;
     const { header, group: g, value: v } = message.columns;
@@ -387,6 +388,10 @@
     const form = $("limits-form");
     clearErrors(form);
     clearResults();
+    if (radio("source") === "csv" && (columnsPending || $("value-column").length === 0)) {
+      clearTimeout(columnsTimer);  // the columns of the text as it is now, not as it was
+      await refreshColumns(chosenColumns());
+    }
     const input = limitsInput();
     saveFragment();
     const message = await busy("limits", limitsCalculator, "limits", input);
@@ -419,9 +424,12 @@
     clearResults();
     await refreshColumns({});
   });
+  // The column choices follow the CSV text as it is typed, once typing pauses.
   let columnsTimer = 0;
+  let columnsPending = false;
   $("csv-text").addEventListener("input", () => {
     clearTimeout(columnsTimer);
+    columnsPending = true;
     columnsTimer = setTimeout(() => refreshColumns(chosenColumns()), 300);
   });
   $("plot-group").addEventListener("change", () => drawPlots(Number($("plot-group").value)));
