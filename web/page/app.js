@@ -7,6 +7,9 @@
   const VERSION = document.querySelector('meta[name="velbrook-version"]').content;
   // Work that ends sooner than this shows no progress bar, so that quick answers do not flicker.
   const PROGRESS_DELAY_MS = 200;
+  // Data longer than this (in characters) stay out of the URL's fragment: browsers cap the
+  // length of an address, at 2 MB in Chromium and less elsewhere.
+  const FRAGMENT_DATA_LIMIT = 100000;
 
   // The bundled example: the 15 concentrations of the R package's data set.
   const EXAMPLE = [8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09,
@@ -138,7 +141,6 @@
     const cancel = $(panel === "limits" ? "cancel" : "plan-cancel");
     const status = $(`${panel}-status`);
     const started = performance.now();
-    status.textContent = "";
     bar.removeAttribute("value");
     text.textContent = "computing";
     const timer = setTimeout(() => {
@@ -306,7 +308,10 @@
     const table = document.createElement("table");
     table.className = "results";
     const columns = [["n", "n"], ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"],
-                     ["estimate", "Estimate"], ["h", "H"]];
+                     ["estimate", "Estimate"]];
+    for (const side of choice.sides) {
+      columns.push([`h-${side}`, choice.sides.length === 2 ? `H (${side})` : "H"]);
+    }
     if (choice.sides.includes("lower")) columns.push(["lcl", "Lower limit"]);
     if (choice.sides.includes("upper")) columns.push(["ucl", "Upper limit"]);
     if (lastRun.settings.action !== null) columns.push(["p-value", "p-value"]);
@@ -325,11 +330,8 @@
                       lcl: r.lcl, ucl: r.ucl, "p-value": r.pValue };
       for (const [key] of columns) {
         const td = tr.insertCell();
-        if (key === "h") {
-          td.append(...choice.sides.map((side, i) => {
-            const span = value("h", r.h[side], FORMATS.h);
-            return i ? [", ", span] : [span];
-          }).flat());
+        if (key.startsWith("h-")) {
+          td.append(value("h", r.h[key.slice(2)], FORMATS.h));
         } else {
           td.append(value(key, field[key], FORMATS[key]));
         }
@@ -393,6 +395,7 @@
       await refreshColumns(chosenColumns());
     }
     const input = limitsInput();
+    $("limits-status").textContent = "";
     saveFragment();
     const message = await busy("limits", limitsCalculator, "limits", input);
     if (message.type === "invalid") showErrors(message.errors);
@@ -523,6 +526,7 @@
     const form = $("plan-form");
     clearErrors(form);
     clearPlan();
+    $("plan-status").textContent = "";
     saveFragment();
     const message = await busy("plan", planCalculator, "plan", planInput());
     if (message.type === "invalid") showErrors(message.errors);
@@ -569,7 +573,12 @@
       }
       for (const key of [...used[source], "conf", "interval", "action"]) {
         const v = $(FIELDS.limits[key]).value;
-        if (v !== "") params.set(key, v);
+        if (v.length > FRAGMENT_DATA_LIMIT) {
+          $("limits-status").textContent = "The data are too long to keep in the page's address: " +
+            "a link to this page keeps the settings only.";
+        } else if (v !== "") {
+          params.set(key, v);
+        }
       }
     } else {
       params.set("plan", radio("plan"));

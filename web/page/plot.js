@@ -120,6 +120,11 @@
         pen = "L";
       }
       el("path", { d, class: `curve curve-${side}` }, svg);
+      const last = [...curve].reverse().find((point) => Number.isFinite(point.h[side]));
+      if (sides.length === 2 && last) {  // name the two curves at their right ends
+        el("text", { x: x(last.s) - 4, y: y(last.h[side]) + (side === "upper" ? 14 : -6),
+                     class: "tick", "text-anchor": "end" }, svg, `${side} limit`);
+      }
       if (Number.isFinite(hMark[side])) {
         el("circle", { cx: x(sMark), cy: y(hMark[side]), r: 5, class: "mark" }, svg);
       }

@@ -513,7 +513,8 @@
       if (run.groups.length > 1) lines.push("", `Group ${g.name}`);
       lines.push(`  n = ${r.n}, mean of logs = ${formatNumber(r.meanlog)}, SD of logs = ${formatNumber(r.sdlog)}`);
       lines.push(`  Estimate of the mean (minimum-variance unbiased): ${formatNumber(r.estimate)}`);
-      const hs = choice.sides.map((side) => formatNumber(r.h[side])).join(", ");
+      const hs = choice.sides.length === 1 ? formatNumber(r.h[choice.sides[0]])
+        : choice.sides.map((side) => `${side} ${formatNumber(r.h[side])}`).join(", ");
       lines.push(`  Land's H: ${hs}`);
       if (choice.sides.includes("lower")) lines.push(`  Lower confidence limit: ${formatNumber(r.lcl)}`);
       if (choice.sides.includes("upper")) lines.push(`  Upper confidence limit: ${formatNumber(r.ucl)}`);

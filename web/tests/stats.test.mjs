@@ -30,6 +30,7 @@ test("pasted measurements: separators, decimal commas, blank lines", () => {
     ["8,12 7,32\t4,82", [8.12, 7.32, 4.82], true],
     ["8.12, 7.32, 4.82", [8.12, 7.32, 4.82], false],
     ["1,2,3", [1, 2, 3], false],                          // two commas: separators
+    ["1,2,3\n4,5", [1, 2, 3, 4, 5], false],              // ... on every line
     ["1, 2, 3,", [1, 2, 3], false],                       // a comma not between digits
     ["1,5\n2.5\n3", [1, 5, 2.5, 3], false],               // a point elsewhere: commas separate
     ["1;2;3", [1, 2, 3], false],
