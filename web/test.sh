@@ -23,14 +23,20 @@ fi
 
 BUILD=$build JOBS=$jobs bash web/build.sh --tests
 
-# The native suite, in shards side by side, each with its own log.
-echo "web-test: the native suite under node, in $jobs shards"
+# The native suite, its tests dealt out to $jobs processes side by side, each with its own
+# log. (GoogleTest's sharding variables do not reach a program under node: emscripten gives
+# it an environment of its own.)
+suite=$build/wasm/native_tests.js
+mapfile -t tests < <(node --no-experimental-fetch "$suite" --gtest_list_tests |
+  awk '/^[^ ]/ && /\.$/ {suite = $1} /^  / {print suite $1}')
+echo "web-test: the native suite under node, ${#tests[@]} tests in $jobs processes"
 logs=$build/web-test/shards
 rm -rf "$logs" && mkdir -p "$logs"
 pids=()
 for ((i = 0; i < jobs; i++)); do
-  GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i \
-    node --no-experimental-fetch "$build/wasm/native_tests.js" > "$logs/$i.log" 2>&1 &
+  filter=
+  for ((k = i; k < ${#tests[@]}; k += jobs)); do filter+="${tests[$k]}:"; done
+  node --no-experimental-fetch "$suite" --gtest_filter="${filter%:}" > "$logs/$i.log" 2>&1 &
   pids+=($!)
 done
 failed=0
@@ -41,7 +47,10 @@ for ((i = 0; i < jobs; i++)); do
   fi
 done
 [ $failed = 0 ] || { echo "web-test: the native suite failed under node"; exit 1; }
-grep -h "PASSED" "$logs"/*.log | awk '{n += $4} END {print "web-test: " n " native tests passed under node"}'
+passed=$(grep -h "^\[  PASSED  \]" "$logs"/*.log | awk '{n += $4} END {print n}')
+# Every listed test ran in some process, none was dropped by a filter.
+[ "$passed" = "${#tests[@]}" ] || { echo "web-test: the processes ran $passed of the ${#tests[@]} tests listed"; exit 1; }
+echo "web-test: all $passed native tests passed under node"
 
 # The same calls in both builds, for the comparison in web/tests/module.test.mjs.
 "$build/web-test/calls-native" > "$build/web-test/calls-native.jsonl"

@@ -279,15 +279,9 @@
     row("Mean of the logs", value("meanlog", r.meanlog, FORMATS.meanlog));
     row("SD of the logs", value("sdlog", r.sdlog, FORMATS.sdlog));
     row("Estimate of the mean (minimum-variance unbiased)", value("estimate", r.estimate, FORMATS.estimate));
-    if (choice.sides.length === 1) {
-      row("Land's H", value("h", r.h[choice.sides[0]], FORMATS.h));
-    } else {
-      const both = document.createElement("span");
-      both.dataset.result = "h";
-      both.dataset.value = `${r.h.lower} ${r.h.upper}`;
-      both.textContent = ["lower", "upper"].map((side) => Number.isNaN(r.h[side])
-        ? "beyond reach" : `${formatNumber(r.h[side], 7)} (${side})`).join(", ");
-      row("Land's H", both);
+    for (const side of choice.sides) {
+      row(choice.sides.length === 1 ? "Land's H" : `Land's H of the ${side} limit`,
+          value("h", r.h[side], FORMATS.h));
     }
     if (choice.sides.includes("lower")) {
       row(`${level} lower confidence limit${choice.sides.length === 2 ? " (two-sided)" : ""}`,
