@@ -4,6 +4,7 @@
   "use strict";
 
   const $ = (id) => document.getElementById(id);
+  const { formatNumber, formatP } = self.VelbrookStats;
   const VERSION = document.querySelector('meta[name="velbrook-version"]').content;
   // Work that ends sooner than this shows no progress bar, so that quick answers do not flicker.
   const PROGRESS_DELAY_MS = 200;
@@ -81,15 +82,6 @@
     if (input) input.checked = true;
   }
 
-  function formatNumber(x, digits) {
-    return String(Number(x.toPrecision(digits)));
-  }
-
-  function formatP(p) {
-    if (p === 0) return "< 1e-300";
-    if (p < 1e-4) return p.toExponential(2);
-    return formatNumber(p, 4);
-  }
 
   // A result's element: the shown value, and the full double in data-value.
   function value(name, x, format) {
@@ -138,7 +130,7 @@
     const progress = $(`${panel}-progress`);
     const bar = progress.querySelector("progress");
     const text = progress.querySelector(".progress-text");
-    const cancel = $(panel === "limits" ? "cancel" : "plan-cancel");
+    const cancel = $(`${panel}-cancel`);
     const status = $(`${panel}-status`);
     const started = performance.now();
     bar.removeAttribute("value");
@@ -164,6 +156,34 @@
     if (message.type === "cancelled") status.textContent = "Cancelled.";
     if (message.type === "failed") status.textContent = `Something went wrong: ${message.message}`;
     return message;
+  }
+
+  // A panel's form: Compute submits it, Cancel ends its worker, and editing an input takes
+  // away the result, so that a result on the screen always belongs to the inputs shown.
+  function wireForm(panel, calculator, compute, clear) {
+    const form = $(`${panel}-form`);
+    form.addEventListener("submit", (event) => {
+      event.preventDefault();
+      compute();
+    });
+    $(`${panel}-cancel`).addEventListener("click", () => calculator.cancel());
+    form.addEventListener("input", () => {
+      clear();
+      $(`${panel}-status`).textContent = "";
+    });
+  }
+
+  // A list of results, term and value; returns the list and a function that adds a row.
+  function resultRows() {
+    const list = document.createElement("dl");
+    list.className = "results";
+    const row = (term, node) => {
+      list.append(element("dt", term));
+      const dd = document.createElement("dd");
+      dd.append(node);
+      list.append(dd);
+    };
+    return { list, row };
   }
 
   // ---------------------------------------------------------------------------------------
@@ -265,14 +285,7 @@
 
   function resultList(group, choice) {
     const r = group.result;
-    const list = document.createElement("dl");
-    list.className = "results";
-    const row = (term, node) => {
-      list.append(element("dt", term));
-      const dd = document.createElement("dd");
-      dd.append(node);
-      list.append(dd);
-    };
+    const { list, row } = resultRows();
     const conf = lastRun.settings.conf;
     const level = `${formatNumber(conf * 100, 10)}%`;
     row("Sample size n", value("n", r.n, FORMATS.n));
@@ -396,16 +409,7 @@
     if (message.type === "result") showResults(message);
   }
 
-  $("limits-form").addEventListener("submit", (event) => {
-    event.preventDefault();
-    computeLimits();
-  });
-  $("cancel").addEventListener("click", () => limitsCalculator.cancel());
-  // A result on screen always belongs to the inputs shown: editing them takes it away.
-  $("limits-form").addEventListener("input", () => {
-    clearResults();
-    $("limits-status").textContent = "";
-  });
+  wireForm("limits", limitsCalculator, computeLimits, clearResults);
   for (const input of document.querySelectorAll('input[name="source"], input[name="scale"]')) {
     input.addEventListener("change", showSource);
   }
@@ -488,14 +492,7 @@
     body.textContent = "";
     const direction = plan.side === "less" ? "below" : "above";
     const level = `${formatNumber(plan.conf * 100, 10)}%`;
-    const list = document.createElement("dl");
-    list.className = "results";
-    const row = (term, node) => {
-      list.append(element("dt", term));
-      const dd = document.createElement("dd");
-      dd.append(node);
-      list.append(dd);
-    };
+    const { list, row } = resultRows();
     const ratio = formatNumber(plan.ratio, 7);
     if (plan.kind === "n" && Number.isNaN(plan.n)) {
       body.append(element("p", `No sample size up to 10,000 reaches a power of ` +
@@ -527,15 +524,7 @@
     if (message.type === "result") showPlan(message.plan);
   }
 
-  $("plan-form").addEventListener("submit", (event) => {
-    event.preventDefault();
-    computePlan();
-  });
-  $("plan-cancel").addEventListener("click", () => planCalculator.cancel());
-  $("plan-form").addEventListener("input", () => {
-    clearPlan();
-    $("plan-status").textContent = "";
-  });
+  wireForm("plan", planCalculator, computePlan, clearPlan);
   for (const input of document.querySelectorAll('input[name="plan"]')) {
     input.addEventListener("change", showPlanKind);
   }

@@ -131,7 +131,12 @@ test("the 15 concentrations: R's upper limit, estimate and p-value; a screenshot
   const csv = readFileSync(await download.path(), "utf8").trim().split("\n");
   assert.equal(csv.length, 2);
   assert.equal(Number(csv[1].split(",")[8]), await result(page, "ucl"));
-  await page.locator("#results").screenshot({ path: join(build, "web-test", "results.png") });
+  const box = await page.locator("#results").evaluate((node) => {
+    const r = node.getBoundingClientRect();  // on the page, not in the window
+    return { x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height };
+  });
+  await page.screenshot({ path: join(build, "web-test", "results.png"), fullPage: true,
+                          clip: { x: box.x - 16, y: box.y - 8, width: box.width + 32, height: box.height + 16 } });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
