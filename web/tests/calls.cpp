@@ -7,12 +7,16 @@
 //
 // Usage: calls [number of calls, 2000 by default]
 //        calls --replay < calls.jsonl    makes the same calls again, from their arguments
+//        calls --time < calls.jsonl      times them: for each function, the fastest of three
+//                                        rounds of its calls, and their evaluations
 // The second build replays the first one's calls rather than drawing its own: the draws go
 // through exp and log, whose last bits differ between math libraries.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -176,23 +180,62 @@ bool read_call(const std::string& line, std::string& name, std::vector<double>& 
   return true;
 }
 
+// The calls written on standard input, each with its function.
+std::vector<std::pair<const function*, std::vector<double>>> read_calls(
+    const std::vector<function>& functions) {
+  std::vector<std::pair<const function*, std::vector<double>>> calls;
+  std::string line, name;
+  std::vector<double> x;
+  while (std::getline(std::cin, line)) {
+    if (!read_call(line, name, x)) continue;
+    const auto f = std::find_if(functions.begin(), functions.end(),
+                                [&](const function& g) { return g.name == name; });
+    if (f == functions.end() || x.size() != f->arguments.size()) {
+      std::fprintf(stderr, "calls: cannot replay %s\n", line.c_str());
+      std::exit(2);
+    }
+    calls.emplace_back(&*f, x);
+  }
+  return calls;
+}
+
+// For each function: its calls, the fastest of three rounds of them in milliseconds, and
+// their integrand evaluations.
+void time_calls(const std::vector<function>& functions) {
+  const auto calls = read_calls(functions);
+  std::printf("%-34s %6s %10s %12s\n", "function", "calls", "ms", "evaluations");
+  for (const function& f : functions) {
+    double fastest = INFINITY;
+    std::int64_t evaluations = 0;
+    int count = 0;
+    for (int round = 0; round < 3; ++round) {
+      land::reset_eval_count();
+      const auto start = std::chrono::steady_clock::now();
+      count = 0;
+      for (const auto& [g, x] : calls) {
+        if (g != &f) continue;
+        g->call(x);
+        ++count;
+      }
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      fastest = std::min(fastest, took.count());
+      evaluations = land::eval_count();
+    }
+    std::printf("%-34s %6d %10.2f %12lld\n", f.name.c_str(), count, fastest,
+                static_cast<long long>(evaluations));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<function> functions = all_functions();
   if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) {
-    std::string line, name;
-    std::vector<double> x;
-    while (std::getline(std::cin, line)) {
-      if (!read_call(line, name, x)) continue;
-      const auto f = std::find_if(functions.begin(), functions.end(),
-                                  [&](const function& g) { return g.name == name; });
-      if (f == functions.end() || x.size() != f->arguments.size()) {
-        std::fprintf(stderr, "calls: cannot replay %s\n", line.c_str());
-        return 2;
-      }
-      write_call(name, x, f->call(x));
-    }
+    for (const auto& [f, x] : read_calls(functions)) write_call(f->name, x, f->call(x));
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--time") == 0) {
+    time_calls(functions);
     return 0;
   }
   // Shared out evenly, the first functions taking one more each where the total does not
