@@ -1,16 +1,46 @@
-# Argument checks shared by the user-facing functions. Each stops with a message that names
-# the argument and says what is wrong, reported against the caller's call.
+# Argument checks of the user-facing functions. Each stops with a message that names the
+# argument and says what is wrong, reported against the caller's call.
 
 stop_arg <- function(call, ...) {
   stop(simpleError(paste0(...), call))
 }
 
-check_conf_level <- function(conf.level, call) {
-  if (!is.numeric(conf.level) || length(conf.level) != 1L || is.na(conf.level) ||
-      !(conf.level > 0 && conf.level < 1)) {
-    stop_arg(call, "'conf.level' must be a single number strictly between 0 and 1")
+# A single number, not missing, for which ok() holds, returned as a double; otherwise the
+# error "'<name>' must be <must>".
+check_number <- function(value, name, ok, must, call) {
+  if (!is.numeric(value) || length(value) != 1L || is.na(value) || !ok(value)) {
+    stop_arg(call, "'", name, "' must be ", must)
   }
-  as.double(conf.level)
+  as.double(value)
+}
+
+# A confidence level or a power: a single number strictly between 0 and 1.
+check_probability <- function(value, name, call) {
+  check_number(value, name, function(v) v > 0 && v < 1,
+               "a single number strictly between 0 and 1", call)
+}
+
+check_positive <- function(value, name, call, must = "a single positive finite number") {
+  check_number(value, name, function(v) v > 0 && is.finite(v), must, call)
+}
+
+check_finite <- function(value, name, call) {
+  check_number(value, name, is.finite, "a single finite number", call)
+}
+
+# A whole number of at least `least`: a sample size, a number of processes.
+check_count <- function(value, name, least, call) {
+  check_number(value, name, function(v) is.finite(v) && v >= least && v == floor(v),
+               paste("a single whole number of at least", least), call)
+}
+
+# The hypothesised mean of Land's test, or NULL for no test.
+check_mu <- function(mu, call) {
+  if (is.null(mu)) {
+    return(NULL)
+  }
+  check_positive(mu, "mu", call,
+                 "NULL or a single positive finite number, the hypothesised mean")
 }
 
 # Partial matching as match.arg() does it, the first choice being the default, with an
@@ -37,11 +67,97 @@ check_flag <- function(value, name, call) {
   value
 }
 
-check_cores <- function(cores, call) {
-  if (!is.numeric(cores) || length(cores) != 1L || is.na(cores) || cores < 1 ||
-      cores != floor(cores) || is.infinite(cores)) {
-    stop_arg(call, "'cores' must be a single whole number of at least 1")
+# The sample of land_ci(): a numeric vector of positive finite values, at least 3 of them
+# once missing values are dropped (with na.rm = TRUE; otherwise they are an error). Returns
+# the values kept.
+check_sample <- function(x, na.rm, call) {
+  if (!is.numeric(x) || is.factor(x)) {
+    stop_arg(call, "'x' must be a numeric vector")
   }
+  if (anyNA(x)) {
+    if (!na.rm) {
+      stop_arg(call, "'x' contains missing values; use na.rm = TRUE to drop them")
+    }
+    x <- x[!is.na(x)]
+  }
+  bad <- which(!(x > 0 & is.finite(x)))
+  if (length(bad)) {
+    stop_arg(call, "'x' must contain only positive finite values, but x[", bad[1L],
+             "] is ", format(x[bad[1L]]))
+  }
+  if (length(x) < 3L) {
+    stop_arg(call, "'x' must have at least 3 usable values, not ", length(x))
+  }
+  x
+}
+
+# The sample sizes of power_land_test(): whole numbers, each at least 3.
+check_sizes <- function(n, call) {
+  if (!is.numeric(n) || length(n) == 0L || anyNA(n) ||
+      !all(is.finite(n) & n >= 3 & n == floor(n))) {
+    stop_arg(call, "'n' must be a vector of whole numbers, each at least 3")
+  }
+  n
+}
+
+# power_land_test() computes whichever of n and power is NULL.
+check_one_unknown <- function(n, power, call) {
+  if (is.null(n) == is.null(power)) {
+    stop_arg(call, "exactly one of 'n' and 'power' must be NULL, the one to compute; ",
+             if (is.null(n)) "both are NULL" else "neither is NULL")
+  }
+}
+
+# A sample size can reach a power only for a true mean on the side of mu0 that the
+# alternative names: elsewhere the power is at most the size of the test, 1 - conf.level.
+check_ratio_side <- function(ratio, alternative, conf.level, call) {
+  wrong_side <- if (alternative == "less") ratio >= 1 else ratio <= 1
+  if (wrong_side) {
+    stop_arg(call, sprintf(
+      "'ratio' must be %s 1 to compute n for alternative = \"%s\": otherwise the power is at most 1 - conf.level = %s whatever n is",
+      if (alternative == "less") "below" else "above", alternative,
+      format(1 - conf.level)))
+  }
+}
+
+# The arguments of land_h(): numeric vectors (logical NA is accepted, as R's distribution
+# functions accept it) whose values, where not missing, lie in the domain of H.
+check_h_args <- function(n, s, p, call) {
+  for (name in c("n", "s", "p")) {
+    value <- get(name, inherits = FALSE)
+    if (!(is.numeric(value) || (is.logical(value) && all(is.na(value)))) || is.factor(value)) {
+      stop_arg(call, "'", name, "' must be numeric")
+    }
+  }
+  if (any(!is.na(n) & !(n >= 3 & is.finite(n)))) {
+    stop_arg(call, "'n' must be finite and at least 3")
+  }
+  if (any(!is.na(s) & !(s > 0 & is.finite(s)))) {
+    stop_arg(call, "'s' must be positive and finite")
+  }
+  if (any(!is.na(p) & !(p > 0 & p < 1))) {
+    stop_arg(call, "'p' must lie strictly between 0 and 1")
+  }
+}
+
+# The grid of land_h_table(): three non-empty numeric vectors without missing values.
+check_h_grid <- function(n, s, p, call) {
+  for (name in c("n", "s", "p")) {
+    value <- get(name, inherits = FALSE)
+    if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
+      stop_arg(call, "'", name, "' must be a non-empty numeric vector without missing values")
+    }
+  }
+}
+
+# The arguments that say where land_h() and land_h_table() do their work, checked.
+check_parallel_args <- function(cores, cl, progress, call) {
+  list(cores = check_cores(cores, call), cl = check_cluster(cl, call),
+       progress = check_flag(progress, "progress", call))
+}
+
+check_cores <- function(cores, call) {
+  cores <- check_count(cores, "cores", 1, call)
   # More processes than an integer can count are no different from that many.
   as.integer(min(cores, .Machine$integer.max))
 }

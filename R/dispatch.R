@@ -9,7 +9,8 @@
 #    task a sample spread over the whole vector, and the tasks are handed out as workers free
 #    up, so a slow worker or a run of costly values never holds up the end.
 
-# Times in seconds, measured on a shared 15-core virtual machine (README, Performance).
+# Times in seconds, measured on a shared 15-core virtual machine (doc/performance.md,
+# Parallel work).
 dispatch_timing <- list(
   probe = 0.005,        # serial work before any process is forked or any node used
   fork = 0.004,         # the caller's time to fork one worker
@@ -50,56 +51,6 @@ h_serial_shown <- function(n, s, p, bar, before = 0L) {
   out
 }
 
-# A permutation whose every run of consecutive entries is spread evenly over 1..len: steps
-# of q, the whole number nearest len / golden ratio that has no factor in common with len
-# (so the steps visit every index once). j q / len modulo 1 is then close to j times the
-# golden ratio modulo 1, and by the three-distance theorem any run of such points leaves
-# gaps within a factor of about 2.6 of each other.
-spread_order <- function(len) {
-  q <- max(1, round(len * 0.6180339887498949))
-  while (gcd(q, len) != 1) {
-    q <- q + 1
-  }
-  (seq.int(0, len - 1) * q) %% len + 1
-}
-
-gcd <- function(a, b) {
-  while (b != 0) {
-    r <- a %% b
-    a <- b
-    b <- r
-  }
-  a
-}
-
-# Guided self-scheduling: each task takes 1/(2 workers) of what is left, within `smallest`
-# and `largest` values, so the first tasks carry most of the work in few hand-outs and the
-# last ones are small enough to even out the finish. The upper bound keeps the progress bar
-# moving and bounds the wait for the tasks still out after an interrupt.
-plan_tasks <- function(rest, workers, smallest, largest) {
-  sizes <- integer()
-  left <- length(rest)
-  while (left > 0L) {
-    size <- min(left, largest, max(smallest, ceiling(left / (2 * workers))))
-    sizes <- c(sizes, size)
-    left <- left - size
-  }
-  split(rest, rep.int(seq_along(sizes), sizes))
-}
-
-# The number of processes, from 1 up to `available`, that should finish `work` seconds of
-# values soonest. The caller starts them one after another at `each` seconds apiece, after a
-# fixed cost `fixed`. Forked: k - 1 helpers, then the caller works as the k-th, so by a time T
-# they can have done k T - each (k - 1)(k + 2) / 2 seconds of work. On a cluster the k nodes
-# work and the caller only hands out tasks: k T - each k (k + 1) / 2. Start-up costs vary
-# twofold with the machine's load, so sharing must promise to save a quarter of the time.
-choose_workers <- function(work, available, each, fixed, caller_works) {
-  k <- seq_len(available)
-  start <- if (caller_works) each * (k - 1) * (k + 2) / 2 else each * k * (k + 1) / 2
-  span <- ifelse(k == 1L, work, (fixed + (work + start) / k) / 0.75)
-  k[which.min(span)]
-}
-
 # A text progress bar that appears once the work has run for `velbrook.progress.delay`
 # seconds (2 by default) with some left, so short calls print nothing.
 progress_bar <- function(total, enabled) {
@@ -127,7 +78,9 @@ progress_bar <- function(total, enabled) {
   list(enabled = TRUE, set = set, finish = finish)
 }
 
-# Spreads the valid elements over a cluster, forked processes or none, in the same order.
+# Spreads the valid elements over a cluster, forked processes or none, in the same order. A
+# serial probe finishes a small job and measures the cost of a value; the cost model then
+# says how many workers of the chosen backend the rest is worth, in tasks of what size.
 h_dispatch <- function(n, s, p, cores, cl, progress) {
   len <- length(n)
   workers <- min(if (!is.null(cl)) length(cl) else cores, len)
@@ -139,11 +92,39 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
   if (workers <= 1L) {
     return(h_serial_shown(n, s, p, bar))
   }
-  out <- numeric(len)
   spread <- spread_order(len)
-  # The probe, in spread order so that the values it computes are a fair sample: one value,
-  # then batches sized from the cost so far to end near the time limit (reading the clock
-  # after every value would cost a few percent of the cheapest values).
+  probe <- probe_serially(n, s, p, spread, bar)
+  out <- probe$out
+  done <- probe$done
+  if (done == len) {
+    return(out)
+  }
+  rest <- spread[(done + 1L):len]
+  per_value <- probe$per_value
+  backend <- choose_backend(cl)
+  costs <- backend_costs(backend)
+  k <- min(choose_workers(per_value * length(rest), workers, costs), length(rest))
+  if (k <= 1L) {
+    out[rest] <- h_serial_shown(n[rest], s[rest], p[rest], bar, done)
+    return(out)
+  }
+  tasks <- plan_tasks(rest, k, max(1L, ceiling(costs$smallest / per_value)),
+                      max(1L, floor(dispatch_timing$task_most / per_value)))
+  k <- min(k, length(tasks))
+  switch(backend,
+    forked = h_forked(n, s, p, tasks, k, out, done, bar),
+    cluster = h_cluster(cl[seq_len(k)], n, s, p, tasks, out, done, bar),
+    socket = h_socket(k, n, s, p, tasks, out, done, bar))
+}
+
+# The probe: the caller computes values serially for dispatch_timing$probe seconds, in
+# spread order so that the values it computes are a fair sample: one value, then batches
+# sized from the cost so far to end near the time limit (reading the clock after every value
+# would cost a few percent of the cheapest values). Returns the values at their places in
+# `out`, how many are `done`, and the measured time `per_value`.
+probe_serially <- function(n, s, p, spread, bar) {
+  len <- length(spread)
+  out <- numeric(len)
   done <- 0L
   start <- now()
   repeat {
@@ -156,40 +137,90 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
     out[i] <- h_serial(n[i], s[i], p[i])
     done <- done + length(i)
     bar$set(done)
-    if (done == len) {
-      return(out)
-    }
+    if (done == len) break
   }
-  rest <- spread[(done + 1L):len]
-  per_value <- (now() - start) / done
-  work <- per_value * length(rest)
-  fork <- is.null(cl) && .Platform$OS.type != "windows"
-  k <- if (fork) {
-    choose_workers(work, workers, dispatch_timing$fork, dispatch_timing$forked, TRUE)
-  } else {
-    choose_workers(work, workers, dispatch_timing$node,
-                   if (is.null(cl)) dispatch_timing$socket_start else 0, FALSE)
+  list(out = out, done = done, per_value = (now() - start) / done)
+}
+
+# The backend for the work: the cluster given; else forked processes; else, where R cannot
+# fork (Windows), a temporary socket cluster.
+choose_backend <- function(cl) {
+  if (!is.null(cl)) "cluster" else if (.Platform$OS.type != "windows") "forked" else "socket"
+}
+
+# The cost model's start-up costs for a backend (dispatch_timing): `each` per worker
+# started, `fixed` once per run, whether the caller works as one of the workers, and the
+# time of the smallest task worth handing out.
+backend_costs <- function(backend) {
+  timing <- dispatch_timing
+  switch(backend,
+    forked = list(each = timing$fork, fixed = timing$forked, caller_works = TRUE,
+                  smallest = timing$task_fork),
+    cluster = list(each = timing$node, fixed = 0, caller_works = FALSE,
+                   smallest = timing$task_node),
+    socket = list(each = timing$node, fixed = timing$socket_start, caller_works = FALSE,
+                  smallest = timing$task_node))
+}
+
+# The number of processes, from 1 up to `available`, that should finish `work` seconds of
+# values soonest. The caller starts them one after another at `each` seconds apiece, after a
+# fixed cost `fixed` (both from backend_costs). Forked: k - 1 helpers, then the caller works
+# as the k-th, so by a time T they can have done k T - each (k - 1)(k + 2) / 2 seconds of
+# work. On a cluster the k nodes work and the caller only hands out tasks:
+# k T - each k (k + 1) / 2. Start-up costs vary twofold with the machine's load, so sharing
+# must promise to save a quarter of the time.
+choose_workers <- function(work, available, costs) {
+  k <- seq_len(available)
+  each <- costs$each
+  start <- if (costs$caller_works) each * (k - 1) * (k + 2) / 2 else each * k * (k + 1) / 2
+  span <- ifelse(k == 1L, work, (costs$fixed + (work + start) / k) / 0.75)
+  k[which.min(span)]
+}
+
+# Guided self-scheduling: each task takes 1/(2 workers) of what is left, within `smallest`
+# and `largest` values, so the first tasks carry most of the work in few hand-outs and the
+# last ones are small enough to even out the finish. The upper bound keeps the progress bar
+# moving and bounds the wait for the tasks still out after an interrupt.
+plan_tasks <- function(rest, workers, smallest, largest) {
+  sizes <- integer()
+  left <- length(rest)
+  while (left > 0L) {
+    size <- min(left, largest, max(smallest, ceiling(left / (2 * workers))))
+    sizes <- c(sizes, size)
+    left <- left - size
   }
-  k <- min(k, length(rest))
-  if (k <= 1L) {
-    out[rest] <- h_serial_shown(n[rest], s[rest], p[rest], bar, done)
-    return(out)
+  split(rest, rep.int(seq_along(sizes), sizes))
+}
+
+# A permutation whose every run of consecutive entries is spread evenly over 1..len: steps
+# of q, the whole number nearest len / golden ratio that has no factor in common with len
+# (so the steps visit every index once). j q / len modulo 1 is then close to j times the
+# golden ratio modulo 1, and by the three-distance theorem any run of such points leaves
+# gaps within a factor of about 2.6 of each other.
+spread_order <- function(len) {
+  q <- max(1, round(len * 0.6180339887498949))
+  while (gcd(q, len) != 1) {
+    q <- q + 1
   }
-  smallest <- dispatch_timing[[if (fork) "task_fork" else "task_node"]]
-  tasks <- plan_tasks(rest, k, max(1L, ceiling(smallest / per_value)),
-                      max(1L, floor(dispatch_timing$task_most / per_value)))
-  k <- min(k, length(tasks))
-  if (fork) {
-    return(h_forked(n, s, p, tasks, k, out, done, bar))
+  (seq.int(0, len - 1) * q) %% len + 1
+}
+
+gcd <- function(a, b) {
+  while (b != 0) {
+    r <- a %% b
+    a <- b
+    b <- r
   }
-  if (is.null(cl)) {
-    # No forking on Windows: a temporary socket cluster does the same job. Its workers search
-    # the libraries this session searches.
-    cl <- parallel::makePSOCKcluster(k)
-    on.exit(parallel::stopCluster(cl), add = TRUE)
-    parallel::clusterCall(cl, .libPaths, .libPaths())
-  }
-  h_cluster(cl[seq_len(k)], n, s, p, tasks, out, done, bar)
+  a
+}
+
+# No forking on Windows: a temporary socket cluster of k nodes does the same job. Its workers
+# search the libraries this session searches.
+h_socket <- function(k, n, s, p, tasks, out, done, bar) {
+  cl <- parallel::makePSOCKcluster(k)
+  on.exit(parallel::stopCluster(cl))
+  parallel::clusterCall(cl, .libPaths, .libPaths())
+  h_cluster(cl, n, s, p, tasks, out, done, bar)
 }
 
 # Forked workers. The caller forks k - 1 copies of itself and works as the k-th. Each process
@@ -198,75 +229,89 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
 # and whoever is free takes the next. With progress shown, a finished task leaves a file in
 # its directory for the caller to count. Each child returns its task numbers and values.
 h_forked <- function(n, s, p, tasks, k, out, done, bar) {
-  # In memory where there is such a file system: creating and removing the claims there
-  # costs a quarter of what it costs on disk (8 ms less per run of 70 tasks).
+  claims <- claims_directory()
+  on.exit(unlink(claims, recursive = TRUE), add = TRUE)
+  mark <- bar$enabled
+  work <- function(after) claim_tasks(claims, tasks, n, s, p, mark, after)
+  update <- function() if (mark) bar$set(done + finished_values(claims, tasks))
+  results <- run_forked(k, work, update)
+  out <- store_forked(out, tasks, results)
+  compute_unclaimed(out, tasks, results, n, s, p)
+}
+
+# The private directory of the claims on the tasks, in memory where there is such a file
+# system: creating and removing the claims there costs a quarter of what it costs on disk
+# (8 ms less per run of 70 tasks).
+claims_directory <- function() {
   memory <- "/dev/shm"
   base <- if (dir.exists(memory) && file.access(memory, 2L) == 0L) memory else tempdir()
   claims <- tempfile("velbrook-tasks-", tmpdir = base)
   dir.create(claims)
-  on.exit(unlink(claims, recursive = TRUE), add = TRUE)
-  mark <- bar$enabled
-  counted <- function() {
-    finished <- file.exists(file.path(claims, seq_along(tasks), "done"))
-    done + sum(lengths(tasks[finished]))
-  }
-  run <- function(after) {
-    taken <- integer()
-    values <- list()
-    for (j in seq_along(tasks)) {
-      # Looking first is cheaper than a failed creation, and most tasks are taken by others.
-      claim <- file.path(claims, j)
-      if (!file.exists(claim) && dir.create(claim, showWarnings = FALSE)) {
-        i <- tasks[[j]]
-        values[[length(values) + 1L]] <- h_serial(n[i], s[i], p[i])
-        taken <- c(taken, j)
-        if (mark) {
-          file.create(file.path(claim, "done"))
-        }
-        after()
+  claims
+}
+
+# One process's share of the work: it walks the task list and computes each task whose claim
+# it creates, marks it finished when `mark` is TRUE, and calls after() once each is done.
+# Returns the numbers of the tasks it took and their values.
+claim_tasks <- function(claims, tasks, n, s, p, mark, after) {
+  taken <- integer()
+  values <- list()
+  for (j in seq_along(tasks)) {
+    # Looking first is cheaper than a failed creation, and most tasks are taken by others.
+    claim <- file.path(claims, j)
+    if (!file.exists(claim) && dir.create(claim, showWarnings = FALSE)) {
+      i <- tasks[[j]]
+      values[[length(values) + 1L]] <- h_serial(n[i], s[i], p[i])
+      taken <- c(taken, j)
+      if (mark) {
+        file.create(file.path(claim, "done"))
       }
+      after()
     }
-    list(tasks = taken, h = values)
   }
+  list(tasks = taken, h = values)
+}
+
+# The number of values in the tasks marked finished, for the progress bar.
+finished_values <- function(claims, tasks) {
+  finished <- file.exists(file.path(claims, seq_along(tasks), "done"))
+  sum(lengths(tasks[finished]))
+}
+
+# Forks k - 1 workers that run work(), runs work(update) in the caller, then collects the
+# workers' results, calling update() between polls. The results come as a list, the
+# caller's first. Workers still running when it stops (after an error or an interrupt) are
+# ended.
+run_forked <- function(k, work, update) {
   jobs <- list()
-  on.exit(stop_jobs(jobs), add = TRUE, after = FALSE)
+  on.exit(stop_jobs(jobs))
   for (w in seq_len(k - 1L)) {
-    job <- parallel::mcparallel(run(function() NULL), mc.set.seed = FALSE)
+    job <- parallel::mcparallel(work(function() NULL), mc.set.seed = FALSE)
     jobs[[as.character(job$pid)]] <- job
   }
-  update <- function() if (mark) bar$set(counted())
-  results <- list(run(update))
+  results <- list(work(update))
   while (length(jobs)) {
     got <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.2))
     for (pid in names(got)) {
-      value <- got[[pid]]
       jobs[[pid]] <- NULL
-      if (is.null(value)) {
-        stop("a forked worker (process ", pid, ") ended without returning its values: ",
-             "it was killed (out of memory, or by a signal) or crashed", call. = FALSE)
-      }
-      if (inherits(value, "try-error")) {
-        stop("a forked worker failed while computing Land's H: ",
-             paste(format(value), collapse = " "), call. = FALSE)
-      }
-      results[[length(results) + 1L]] <- value
+      results[[length(results) + 1L]] <- forked_result(got[[pid]], pid)
     }
     update()
   }
-  seen <- logical(length(tasks))
-  for (r in results) {
-    for (m in seq_along(r$tasks)) {
-      j <- r$tasks[[m]]
-      out <- store_task(out, tasks[[j]], r$h[[m]], "a forked worker")
-      seen[j] <- TRUE
-    }
+  results
+}
+
+# A forked worker's result, or an error saying how the worker failed.
+forked_result <- function(value, pid) {
+  if (is.null(value)) {
+    stop("a forked worker (process ", pid, ") ended without returning its values: ",
+         "it was killed (out of memory, or by a signal) or crashed", call. = FALSE)
   }
-  # A task nobody could take (the temporary directory refused new entries) is computed here.
-  for (j in which(!seen)) {
-    i <- tasks[[j]]
-    out[i] <- h_serial(n[i], s[i], p[i])
+  if (inherits(value, "try-error")) {
+    stop("a forked worker failed while computing Land's H: ",
+         paste(format(value), collapse = " "), call. = FALSE)
   }
-  out
+  value
 }
 
 # Ends the forked workers still running (after an error or an interrupt) and collects them.
@@ -276,6 +321,26 @@ stop_jobs <- function(jobs) {
     suppressWarnings(parallel::mccollect(jobs, wait = TRUE))
   }
   invisible()
+}
+
+# Stores the values of every task the forked processes took.
+store_forked <- function(out, tasks, results) {
+  for (r in results) {
+    for (m in seq_along(r$tasks)) {
+      out <- store_task(out, tasks[[r$tasks[[m]]]], r$h[[m]], "a forked worker")
+    }
+  }
+  out
+}
+
+# A task nobody could take (the temporary directory refused new entries) is computed here.
+compute_unclaimed <- function(out, tasks, results, n, s, p) {
+  taken <- unlist(lapply(results, `[[`, "tasks"))
+  for (j in setdiff(seq_along(tasks), taken)) {
+    i <- tasks[[j]]
+    out[i] <- h_serial(n[i], s[i], p[i])
+  }
+  out
 }
 
 # Checks that a task's result has one double per index, then stores it.

@@ -7,23 +7,7 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
   na.rm <- check_flag(na.rm, "na.rm", call)
-  if (!is.numeric(x) || is.factor(x)) {
-    stop_arg(call, "'x' must be a numeric vector")
-  }
-  if (anyNA(x)) {
-    if (!na.rm) {
-      stop_arg(call, "'x' contains missing values; use na.rm = TRUE to drop them")
-    }
-    x <- x[!is.na(x)]
-  }
-  bad <- which(!(x > 0 & is.finite(x)))
-  if (length(bad)) {
-    stop_arg(call, "'x' must contain only positive finite values, but x[", bad[1L],
-             "] is ", format(x[bad[1L]]))
-  }
-  if (length(x) < 3L) {
-    stop_arg(call, "'x' must have at least 3 usable values, not ", length(x))
-  }
+  x <- check_sample(x, na.rm, call)
   y <- log(as.double(x))
   s <- stats::sd(y)
   if (!(s > 0)) {
@@ -35,16 +19,9 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
 land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
                             alternative = c("two.sided", "less", "greater"), mu = NULL) {
   call <- sys.call()
-  if (!is.numeric(n) || length(n) != 1L || is.na(n) || !is.finite(n) || n < 3 ||
-      n != floor(n)) {
-    stop_arg(call, "'n' must be a single whole number of at least 3")
-  }
-  if (!is.numeric(meanlog) || length(meanlog) != 1L || !is.finite(meanlog)) {
-    stop_arg(call, "'meanlog' must be a single finite number")
-  }
-  if (!is.numeric(sdlog) || length(sdlog) != 1L || !is.finite(sdlog) || !(sdlog > 0)) {
-    stop_arg(call, "'sdlog' must be a single positive finite number")
-  }
+  check_count(n, "n", 3, call)
+  check_finite(meanlog, "meanlog", call)
+  check_positive(sdlog, "sdlog", call)
   data.name <- sprintf("n = %s, meanlog = %s, sdlog = %s",
                        format(n), format(meanlog), format(sdlog))
   land_htest(as.double(n), as.double(meanlog), as.double(sdlog), conf.level, alternative,
@@ -69,7 +46,7 @@ finney_g <- function(n, t) {
 #   exp(ybar + s^2/2 + s * H / sqrt(n - 1)),
 # with H = lands_C(s, n - 1, q) for an upper limit and lands_C(s, n - 1, 1 - q) for a lower.
 land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call) {
-  conf.level <- check_conf_level(conf.level, call)
+  conf.level <- check_probability(conf.level, "conf.level", call)
   alternative <- check_alternative(alternative, call)
   mu <- check_mu(mu, call)
   nu <- n - 1
@@ -162,6 +139,8 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
   # Whether the p-value is the small tail itself (needing it to a relative accuracy) or
   # one minus it (needing it only to an absolute accuracy).
   small <- alternative == "two.sided" || (alternative == "less") == upper
+  # A d within this of 0 is the rounding of H: the level is then the root.
+  tol_f <- 1e-13 * (1 + abs(h))
 
   fa <- if (upper) h_mid - h else h - h_mid
   if (fa == 0) {
@@ -176,7 +155,7 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
     b <- evaluated_logit(max(a - 2, u_floor))
     fb <- d(logit_tail(b))
     if (is.nan(fb)) {
-      return(p_bound(a, fa, b, d, from_tail, small, n, s, 1e-13 * (1 + abs(h)), call))
+      return(p_bound(a, fa, b, d, from_tail, small, n, s, tol_f, call))
     }
     if (fb >= 0) {
       break
@@ -186,12 +165,12 @@ land_p_value <- function(n, ybar, s, mu, alternative, call) {
       return(from_tail(logit_tail(b) / 2))
     }
     if (b <= u_floor) {
-      return(p_bound(b, fb, NULL, d, from_tail, small, n, s, 1e-13 * (1 + abs(h)), call))
+      return(p_bound(b, fb, NULL, d, from_tail, small, n, s, tol_f, call))
     }
     a <- b
     fa <- fb
   }
-  from_tail(logit_tail(logit_root(b, fb, a, fa, d, 1e-13 * (1 + abs(h)))))
+  from_tail(logit_tail(logit_root(b, fb, a, fa, d, tol_f)))
 }
 
 # The tail probability at logit u, and the logit of the nearest tail that the native
@@ -275,14 +254,4 @@ p_bound <- function(a, fa, b, d, from_tail, small, n, s, tol_f, call) {
     "the p-value lies beyond the reach of Land's method for n = %s, sdlog = %s; it is %s %s and that bound is returned",
     format(n), format(s), if (small) "below" else "above", format_level(bound)), call))
   structure(bound, bound = if (small) "below" else "above")
-}
-
-check_mu <- function(mu, call) {
-  if (is.null(mu)) {
-    return(NULL)
-  }
-  if (!is.numeric(mu) || length(mu) != 1L || !is.finite(mu) || !(mu > 0)) {
-    stop_arg(call, "'mu' must be NULL or a single positive finite number, the hypothesised mean")
-  }
-  as.double(mu)
 }

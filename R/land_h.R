@@ -4,25 +4,6 @@
 # H at 1 - p). One native call per value; long vectors can be spread over several processes
 # (dispatch.R).
 
-check_h_args <- function(n, s, p, call) {
-  for (name in c("n", "s", "p")) {
-    value <- get(name, inherits = FALSE)
-    # Logical NA is accepted as R's distribution functions accept it.
-    if (!(is.numeric(value) || (is.logical(value) && all(is.na(value)))) || is.factor(value)) {
-      stop_arg(call, "'", name, "' must be numeric")
-    }
-  }
-  if (any(!is.na(n) & !(n >= 3 & is.finite(n)))) {
-    stop_arg(call, "'n' must be finite and at least 3")
-  }
-  if (any(!is.na(s) & !(s > 0 & is.finite(s)))) {
-    stop_arg(call, "'s' must be positive and finite")
-  }
-  if (any(!is.na(p) & !(p > 0 & p < 1))) {
-    stop_arg(call, "'p' must lie strictly between 0 and 1")
-  }
-}
-
 warn_unreached <- function(bad, n, s, p, call) {
   i <- which(bad)[1L]
   warning(simpleWarning(sprintf(
@@ -34,9 +15,7 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
                    progress = getOption("velbrook.progress", interactive())) {
   call <- sys.call()
   check_h_args(n, s, p, call)
-  cores <- check_cores(cores, call)
-  cl <- check_cluster(cl, call)
-  progress <- check_flag(progress, "progress", call)
+  where <- check_parallel_args(cores, cl, progress, call)
   len <- if (length(n) && length(s) && length(p)) max(length(n), length(s), length(p)) else 0L
   # As in R's distribution functions, the result takes the attributes (names, dimensions)
   # of the first argument of full length.
@@ -47,7 +26,7 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
   out <- rep(NA_real_, len)
   ok <- !is.na(n) & !is.na(s) & !is.na(p)
   if (any(ok)) {
-    out[ok] <- h_dispatch(n[ok], s[ok], p[ok], cores, cl, progress)
+    out[ok] <- h_dispatch(n[ok], s[ok], p[ok], where$cores, where$cl, where$progress)
   }
   unreached <- ok & is.nan(out)
   if (any(unreached)) {
@@ -62,15 +41,8 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
 land_h_table <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
                          progress = getOption("velbrook.progress", interactive())) {
   call <- sys.call()
-  check_cores(cores, call)
-  check_cluster(cl, call)
-  check_flag(progress, "progress", call)
-  for (name in c("n", "s", "p")) {
-    value <- get(name, inherits = FALSE)
-    if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
-      stop_arg(call, "'", name, "' must be a non-empty numeric vector without missing values")
-    }
-  }
+  check_parallel_args(cores, cl, progress, call)
+  check_h_grid(n, s, p, call)
   check_h_args(n, s, p, call)
   # s varies fastest, so each (n, p) curve is a run of rows in increasing s.
   grid <- expand.grid(s = sort(unique(as.double(s))), n = sort(unique(as.double(n))),

@@ -131,32 +131,23 @@ solve_land_n <- function(target, power_at, call) {
   list(n = hi, power = p_hi)
 }
 
-check_positive <- function(value, name, call) {
-  if (!is.numeric(value) || length(value) != 1L || !is.finite(value) || !(value > 0)) {
-    stop_arg(call, "'", name, "' must be a single positive finite number")
-  }
-  as.double(value)
-}
-
 power_land_test <- function(n = NULL, sdlog, ratio, conf.level = 0.95, power = NULL,
                             alternative = c("less", "greater")) {
   call <- sys.call()
-  if (is.null(n) == is.null(power)) {
-    stop_arg(call, "exactly one of 'n' and 'power' must be NULL, the one to compute; ",
-             if (is.null(n)) "both are NULL" else "neither is NULL")
-  }
-  if (!is.null(n) && (!is.numeric(n) || length(n) == 0L || anyNA(n) ||
-                      !all(is.finite(n) & n >= 3 & n == floor(n)))) {
-    stop_arg(call, "'n' must be a vector of whole numbers, each at least 3")
+  check_one_unknown(n, power, call)
+  if (!is.null(n)) {
+    check_sizes(n, call)
   }
   sdlog <- check_positive(sdlog, "sdlog", call)
   ratio <- check_positive(ratio, "ratio", call)
-  conf.level <- check_conf_level(conf.level, call)
-  if (!is.null(power) && (!is.numeric(power) || length(power) != 1L || is.na(power) ||
-                          !(power > 0 && power < 1))) {
-    stop_arg(call, "'power' must be a single number strictly between 0 and 1")
+  conf.level <- check_probability(conf.level, "conf.level", call)
+  if (!is.null(power)) {
+    power <- check_probability(power, "power", call)
   }
   alternative <- check_alternative(alternative, call, c("less", "greater"))
+  if (is.null(n)) {
+    check_ratio_side(ratio, alternative, conf.level, call)
+  }
 
   power_at <- function(size) {
     land_power(size, sdlog, ratio, conf.level, alternative, call)
@@ -168,14 +159,7 @@ power_land_test <- function(n = NULL, sdlog, ratio, conf.level = 0.95, power = N
     n <- as.double(n)
     power <- vapply(n, power_at, 0)
   } else {
-    wrong_side <- if (alternative == "less") ratio >= 1 else ratio <= 1
-    if (wrong_side) {
-      stop_arg(call, sprintf(
-        "'ratio' must be %s 1 to compute n for alternative = \"%s\": otherwise the power is at most 1 - conf.level = %s whatever n is",
-        if (alternative == "less") "below" else "above", alternative,
-        format(1 - conf.level)))
-    }
-    target <- as.double(power)
+    target <- power
     found <- solve_land_n(target, power_at, call)
     n <- found$n
     power <- found$power

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "land.h"
 #include "root.h"
 
 namespace land {
@@ -16,13 +17,16 @@ namespace land {
 // Absolute tolerance of the root search of Land's equation.
 constexpr double land_abs_tol = 5e-15;
 
+// A = s^2 (n - 1)/n, the maximum-likelihood estimate of the variance of the logarithms.
+// Every user forms it in this order, so that the p-values' r0 is Land's r at x0 exactly.
+inline double ml_variance(double n, double s) { return (s * (n - 1)) * s / n; }
+
 // The sample arguments of every form of Land's equation: a finite n of at least 3, and an
-// s > 0 small enough that the walk step and A = s^2 (n - 1)/n are finite. An infinite n
-// leaves no finite degrees of freedom, and where the step or A overflows no root can be
-// bracketed.
+// s > 0 small enough that the walk step and A are finite. An infinite n leaves no finite
+// degrees of freedom, and where the step or A overflows no root can be bracketed.
 inline bool valid_sample(double n, double s) {
   return n >= 3 && n < INFINITY && s > 0 && bracket_step(s) < INFINITY &&
-         (s * (n - 1)) * s / n < INFINITY;
+         ml_variance(n, s) < INFINITY;
 }
 
 // The walk from 0 that brackets a root of g, then Brent's method on that bracket. A walk
@@ -38,7 +42,7 @@ double solve_bracketed(G&& g, double step, double abs_tol) {
 template <class Limit>
 double land_root(double n, double s, Limit&& limit) {
   const double nu = n - 1;
-  const double a = (s * nu) * s / n;
+  const double a = ml_variance(n, s);
   const auto g = [nu, a, &limit](double x) {
     const double r = std::sqrt(x * x + a);
     const double t = limit(nu, -0.5 * r);
@@ -52,6 +56,13 @@ double land_root(double n, double s, Limit&& limit) {
 inline double h_from_root(double root, double s, double root_nu) {
   const double h = (-root - 0.5 * s * s) * root_nu / s;
   return std::fabs(h) < INFINITY ? h : std::numeric_limits<double>::quiet_NaN();
+}
+
+// An H pair on the data scale: exp(ybar + s^2/2 + s H/sqrt(n - 1)) for each member.
+inline interval data_scale_interval(interval h, double n, double ybar, double s) {
+  const double m = 0.5 * s * s + ybar;
+  const double k = s / std::sqrt(n - 1);
+  return {std::exp(h.lower * k + m), std::exp(h.upper * k + m)};
 }
 
 }  // namespace land

@@ -26,10 +26,7 @@ double lognormal_ucl(double n, double ybar, double s, double conf) {
 }
 
 interval lognormal_interval_equal_tailed(double n, double ybar, double s, double conf) {
-  const interval h = H_two_sided_equal_tailed(n, s, conf);
-  const double m = (0.5 * s) * s + ybar;
-  const double k = s / std::sqrt(n - 1);
-  return {std::exp(h.lower * k + m), std::exp(k * h.upper + m)};
+  return data_scale_interval(H_two_sided_equal_tailed(n, s, conf), n, ybar, s);
 }
 
 }  // namespace land

@@ -1,5 +1,5 @@
-// The tilted t distribution record, its distribution function in the angle, and its
-// quantiles on the t scale.
+// The tilted t distribution record, its distribution function and upper tail in the angle
+// and on the t scale, and its quantiles on the t scale.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,33 +17,32 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double cutoff_abs_tol = 5e-17;
 constexpr double quantile_abs_tol = 5e-16;
 
+// The angle of t on the record's scale, t = sqrt(nu) tan(theta); +-inf maps to +-pi/2.
+double angle_of(double nu, double t) { return std::atan(t / std::sqrt(nu)); }
+
 }  // namespace
 
 t_land_distribution::t_land_distribution(double nu, double b)
     : p(nu * 0.5 - 1), q((nu + 1) * b), sine_mass(0), sine_mass_known(false) {
   if (q == 0) {
     mode = 0;
-    log_peak = (p + p + 1) * std::log(1.0) + q * std::sin(0.0);
+  } else if (p == 0) {
+    // nu = 2: the density of sin(theta) is exponential, largest at the edge on q's side.
+    mode = std::copysign(edge_angle, q);
   } else {
-    if (p == 0) {
-      // nu = 2: the density of sin(theta) is exponential, largest at the edge on q's side.
-      mode = std::copysign(edge_angle, q);
+    // The mode of (1 - s^2)^p e^(q s) in s = sin(theta): the root in (-1, 1) of
+    // q (1 - s^2) = 2 p s, written as 2 / (u + sign(u) sqrt(u^2 + 4)) with u = 2p/q to
+    // avoid cancellation. Its sign is that of q.
+    const double u = 2 * p / q;
+    double s = 2 / (u + std::copysign(std::sqrt(u * u + 4), u));
+    if (!(s < mode_sine_limit)) {
+      s = mode_sine_limit;
     } else {
-      // The mode of (1 - s^2)^p e^(q s) in s = sin(theta): the root in (-1, 1) of
-      // q (1 - s^2) = 2 p s, written as 2 / (u + sign(u) sqrt(u^2 + 4)) with u = 2p/q to
-      // avoid cancellation. Its sign is that of q.
-      const double u = 2 * p / q;
-      double s = -1 / ((-(u + std::copysign(std::sqrt(u * u + 4), u))) * 0.5);
-      if (!(s < mode_sine_limit)) {
-        s = mode_sine_limit;
-      } else {
-        s = std::max(s, -mode_sine_limit);
-      }
-      mode = std::asin(s);
+      s = std::max(s, -mode_sine_limit);
     }
-    const double cosine = std::cos(mode);
-    log_peak = cosine > 0 ? (p + p + 1) * std::log(cosine) + q * std::sin(mode) : -INFINITY;
+    mode = std::asin(s);
   }
+  log_peak = log_density(mode);
 
   // The log-density where it is least on the range's edges, with sin(+-edge_angle) = +-1.
   const double edge = (p + p + 1) * log_cos_edge;
@@ -77,6 +76,13 @@ double t_land_distribution::cdf(double theta) const {
   return (left_mass + mass(mode, theta)) / total_mass;
 }
 
+double t_land_distribution::ccdf(double theta) const {
+  if (theta >= upper_cutoff) return 0;
+  if (lower_cutoff >= theta) return 1;
+  if (theta >= mode) return mass(theta, upper_cutoff) / total_mass;
+  return ((total_mass - left_mass) + mass(theta, mode)) / total_mass;
+}
+
 double t_land_distribution::quantile_angle(double target) const {
   // At the cutoffs the function is -target and 1 - target without any integration.
   return brent_root([this, target](double theta) { return cdf(theta) - target; }, lower_cutoff,
@@ -88,23 +94,31 @@ double tilted_t_quantile(double nu, double b, double target) {
   return std::tan(dist.quantile_angle(target)) * std::sqrt(nu);
 }
 
-// Infinite degrees of freedom or a non-finite tilt give NaN at once: the record built from
-// them is meaningless, and its NaN masses would send every quantile search through its full
-// iteration cap.
 double t_land(double nu, double b, double p) {
-  if (!(nu >= 2 && nu < INFINITY && p > 0 && p < 1) || !std::isfinite(b)) return nan;
+  if (!(valid_tilted(nu, b) && p > 0 && p < 1)) return nan;
   return tilted_t_quantile(nu, b, p);
 }
 
 interval t_equal_tailed(double nu, double b, double alpha) {
   interval result{nan, nan};
-  if (!(nu >= 2 && nu < INFINITY)) return result;
   const double h = 0.5 * alpha;
-  if (!(h > 0 && h < 1) || !std::isfinite(b)) return result;
+  if (!(valid_tilted(nu, b) && h > 0 && h < 1)) return result;
   result.lower = tilted_t_quantile(nu, b, h);
   // For h <= 2^-54 the upper probability 1 - h rounds to 1, which has no quantile.
   if (1 - h < 1) result.upper = tilted_t_quantile(nu, b, 1 - h);
   return result;
+}
+
+double t_land_cdf(double nu, double b, double t) {
+  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const t_land_distribution dist(nu, b);
+  return at_most_one(dist.cdf(angle_of(nu, t)));
+}
+
+double t_land_ccdf(double nu, double b, double t) {
+  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const t_land_distribution dist(nu, b);
+  return at_most_one(dist.ccdf(angle_of(nu, t)));
 }
 
 }  // namespace land

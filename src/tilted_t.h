@@ -25,6 +25,18 @@ constexpr double exp_underflow = -745;
 // The split angle's sine is kept this far inside (-1, 1).
 constexpr double mode_sine_limit = 0.999999999999999;
 
+// The domain of the tilted t: nu >= 2 degrees of freedom, finite, and a finite tilt. A
+// record built from infinite degrees of freedom or a non-finite tilt is meaningless, and
+// its NaN masses would send every search on it through its full iteration cap.
+inline bool valid_tilted(double nu, double b) {
+  return nu >= 2 && nu < INFINITY && std::isfinite(b);
+}
+
+// A ratio of separately computed integrals can exceed 1 by the quadrature's rounding (the
+// mass below an angle near the upper cutoff against the total, say); such a probability is
+// held at 1, and a NaN stays NaN.
+inline double at_most_one(double p) { return p > 1 ? 1 : p; }
+
 // Sine and cosine of one angle in one call where the compiler offers it (GCC; clang has no
 // such builtin and is left to combine the two calls itself).
 inline void sin_cos(double theta, double* s, double* c) {
@@ -95,9 +107,21 @@ struct t_land_distribution {
   // Probability that the angle is at most theta: one adaptive integral inside the range,
   // from lower_cutoff left of the split angle and from it (with left_mass) right of it.
   double cdf(double theta) const;
+  // Probability that the angle exceeds theta, accumulated from the upper cutoff right of
+  // the split angle, so that a small upper tail keeps its relative accuracy instead of
+  // being left over from 1 - cdf(theta).
+  double ccdf(double theta) const;
   // The angle at which cdf reaches target, searched between the cutoffs.
   double quantile_angle(double target) const;
 };
+
+// An integral between two angles, integral(a, b) for a callable integral, split at the mode
+// when it lies strictly between them so that each piece starts at the reference level.
+template <class Integral>
+double split_at_mode(const t_land_distribution& dist, Integral&& integral, double a, double b) {
+  if (a < dist.mode && dist.mode < b) return integral(a, dist.mode) + integral(dist.mode, b);
+  return integral(a, b);
+}
 
 // The target-quantile on the t scale; the caller guarantees nu >= 2 and 0 < target < 1.
 double tilted_t_quantile(double nu, double b, double target);

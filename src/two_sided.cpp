@@ -23,22 +23,12 @@ constexpr double newton_rel_tol = 1e-14;
 // The angles are kept at least this far apart.
 constexpr double min_angle_gap = 1e-13;
 
-// An integral between two angles, split at the mode when it lies strictly between them so
-// that each piece starts at the reference level.
-template <class Integral>
-double split_at_mode(const t_land_distribution& dist, Integral integral, double a, double b) {
-  if (a < dist.mode && dist.mode < b) return integral(a, dist.mode) + integral(dist.mode, b);
-  return integral(a, b);
-}
-
 }  // namespace
 
 interval t_land_two_sided(double nu, double b, double alpha) {
   interval result{std::numeric_limits<double>::quiet_NaN(),
                   std::numeric_limits<double>::quiet_NaN()};
-  // Infinite degrees of freedom or a non-finite tilt give NaN at once, as for the
-  // one-sided quantiles.
-  if (!(nu >= 2 && nu < INFINITY && alpha > 0 && alpha < 1) || !std::isfinite(b)) return result;
+  if (!(valid_tilted(nu, b) && alpha > 0 && alpha < 1)) return result;
 
   if (b == 0) {  // symmetric: the Student's t interval
     const double t = students_t_quantile(nu, 1 - alpha * 0.5);

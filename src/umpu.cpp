@@ -27,10 +27,7 @@ interval H_two_sided_umpu(double n, double s, double conf) {
 }
 
 interval lognormal_interval_umpu(double n, double ybar, double s, double conf) {
-  const interval h = H_two_sided_umpu(n, s, conf);
-  const double k = s / std::sqrt(n - 1);
-  const double m = 0.5 * s * s + ybar;
-  return {std::exp(h.lower * k + m), std::exp(h.upper * k + m)};
+  return data_scale_interval(H_two_sided_umpu(n, s, conf), n, ybar, s);
 }
 
 }  // namespace land

@@ -21,12 +21,26 @@ the mathematics of Land's method, not from the library's algorithm:
   of the unbiased region at level alpha = 1 - conf in place of u_p.
 - n = 3 in closed form: with nu = 2 the density of u is e^(c u), so
   r u_p = -r - (2/3) log1p(p expm1(-3 r)) and Land's equation needs no quadrature.
+- The tilted t distribution function at t: F(u), u = t/sqrt(nu + t^2), and its upper tail
+  1 - F(u), each integrated from its own end of (-1, 1).
+- The p-values of Land's test that the lognormal mean is mu: with x0 = ybar - log mu,
+  r0 = sqrt(x0^2 + A) and u0 = x0/r0, the limit at level p passes through log mu exactly
+  when F(u0) = p at the tilt -r0/2 (Land's equation at x0), so "less" is F(u0), "greater"
+  1 - F(u0) and the two-sided p-value twice the smaller, at most 1. The UMPU p-value is the
+  level alpha at which u0 is an end of the unbiased region: its other end is where the
+  integrals of (u - m) w over the two tails outside [u1, u2] balance (m = S/M, the mean of
+  u, so that the region's two conditions hold), found by safeguarded Newton steps, and
+  alpha is the mass of the two tails; where the level is not extreme, the region solved
+  afresh from its two conditions at that alpha must end at u0.
 
 For each value the script also writes its conditioning, which the tests use to bound the
 error where conditioning dominates: dt/dp (one over the density in t) for quantiles; for
 the unbiased region the sum of dt/dp at both limits; for H, dx*/dp and 1/g'(x*), the
 factors by which an error in the probability or in evaluating Land's equation g moves its
-root x* (Land's equation is nearly flat far left of 0, at small p and large s).
+root x* (Land's equation is nearly flat far left of 0, at small p and large s). For the
+distribution function and the p-values it writes the change that a relative change of the
+arguments makes, |t dF/dt| + |b dF/db| and |x0 dP/dx0| + |s dP/ds|: an argument rounded by
+one unit moves the value by that times 2^-53.
 
 The arguments are doubles, and the values are those at exactly those doubles (mpmath takes
 a Python float exactly); arguments are written with repr(), which reads back to the same
@@ -83,6 +97,35 @@ UMPU_CONF = [0.5, 0.9, 0.95, 0.99]
 
 NU2_S = [0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 3.0, 5.0, 7.5, 10.0]
 NU2_P = H_P
+
+# The distribution function: both tails down to about 1e-30, no tilt among the tilts.
+CDF_NU = [2.0, 2.5, 4.5, 14.0, 30.0, 99.0, 500.0]
+CDF_B = [-20.0, -3.0, -0.9, -0.2, -0.01, 0.0, 0.01, 0.6, 3.0]
+CDF_T = [-300.0, -40.0, -9.0, -3.5, -1.0, -0.2, 0.0, 0.5, 2.5, 8.0, 25.0, 1000.0]
+
+# p-values at mu = 1 (log mu = 0 exactly, so x0 = ybar), for each (n, s) at the means ybar
+# of the logarithms where the "less" p-value is about 1e-30, 1e-12, 1e-4, 0.05 and 0.5, and
+# the "greater" one about 0.05, 1e-4, 1e-12 and 1e-30, rounded to four digits. With few
+# observations "less" stays above the smaller of these levels for every |ybar| below 1e4;
+# those points are left out.
+PVALUE_YBAR = {
+    (3.0, 0.1): [-50.0, -0.1995, -0.005006, 0.1456, 1.238, 6.805, 20.26],
+    (3.0, 1.0): [-5000.0, -9.731, -0.5627, 0.5536, 2.434, 8.245, 21.76],
+    (3.0, 3.0): [-87.71, -6.261, -0.5122, 2.484, 8.734, 22.39],
+    (5.0, 0.1): [-7071.0, -0.9209, -0.1068, -0.005003, 0.08531, 0.4286, 3.117, 10.89],
+    (5.0, 1.0): [-70.57, -2.953, -0.5296, 0.2809, 1.404, 4.723, 12.65],
+    (5.0, 3.0): [-633.6, -25.46, -5.237, -1.202, 1.183, 5.168, 13.34],
+    (15.0, 0.1): [-200.3, -0.8455, -0.1436, -0.05174, -0.005001, 0.03952, 0.1158, 0.444, 2.191],
+    (15.0, 1.0): [-53.59, -3.716, -1.233, -0.5081, -0.04365, 0.4745, 1.538, 3.95],
+    (15.0, 3.0): [-479.1, -30.9, -9.768, -4.685, -2.303, -0.5698, 1.46, 4.44],
+    (51.0, 0.1): [-0.4443, -0.1442, -0.06301, -0.02881, -0.005, 0.01825, 0.04978, 0.117, 0.2997],
+    (51.0, 1.0): [-19.43, -3.562, -1.419, -0.8262, -0.5022, -0.2417, 0.04473, 0.4891, 1.204],
+    (51.0, 3.0): [-171.3, -29.12, -10.97, -6.599, -4.55, -3.156, -1.915, -0.5165, 0.9547],
+    (501.0, 0.1): [-0.06149, -0.03785, -0.02192, -0.01241, -0.005, 0.002354, 0.01164, 0.02681,
+                   0.04848],
+    (501.0, 1.0): [-1.376, -0.9607, -0.722, -0.5936, -0.5002, -0.4129, -0.3097, -0.1564, 0.03504],
+    (501.0, 3.0): [-10.55, -7.471, -5.859, -5.056, -4.505, -4.016, -3.473, -2.738, -1.942],
+}
 
 
 # ---------------------------------------------------------------------------------------
@@ -241,6 +284,7 @@ class Tilted:
             curv = (nu_ - 2) * (1 + mode * mode) / (one_m * one_m)
             width = 1 / mp.sqrt(curv)
             self.ref = self.logw(mode)
+            self.mode_u = mode
             pts = {mode}
             for m in (1, 3, 8, 20, 50, 150):
                 pts.add(mode - m * width)
@@ -248,6 +292,7 @@ class Tilted:
         else:  # nu = 2: e^(c u), largest at the edge on c's side
             edge = mpf(1) if c_ >= 0 else mpf(-1)
             self.ref = abs(c_)
+            self.mode_u = edge
             pts = set()
             if c_ != 0:
                 width = 1 / abs(c_)
@@ -296,6 +341,42 @@ class Tilted:
         """Mass (or sine-weighted mass) above u, unnormalised, summed from the right."""
         i = min(j for j in range(len(self.pts)) if self.pts[j] >= u)
         return mp.fsum(self._pieces(weight)[i:]) + self.integral(u, self.pts[i], weight)
+
+    def slope(self, u):
+        """d log w / du."""
+        v = self.c
+        if self.k != 0:
+            v -= 2 * self.k * u / ((1 - u) * (1 + u))
+        return v
+
+    def tail_lower(self, u, weight=False):
+        """As lower(), but as one integral from -1 to u on its own scale (see _tail)."""
+        return self._tail(mpf(-1), u, u, weight)
+
+    def tail_upper(self, u, weight=False):
+        """As upper(), but as one integral from u to 1 on its own scale (see _tail)."""
+        return self._tail(u, mpf(1), u, weight)
+
+    def _tail(self, a, b, u, weight):
+        """The integral of w (or u w) over [a, b], one end of which is u. mp.quad stops on an
+        absolute error estimate, so the integrand is scaled by the largest w on [a, b] (at the
+        mode clamped to [a, b], log w being concave) and the result scaled back: a far tail
+        keeps its relative accuracy. Besides the split points inside [a, b], the range is
+        split where log w has changed from its value at u by 1, 3, 8, ... 400 (by its slope
+        there), since in a far tail the integrand grows steeply towards u."""
+        if not a < b:
+            return mpf(0)
+        top = self.logw(min(max(self.mode_u, a), b))
+        d = abs(self.slope(u))
+        inner = {x for x in self.pts if a < x < b}
+        if d > 0:
+            for m in (1, 3, 8, 20, 50, 150, 400):
+                inner |= {x for x in (u - m / d, u + m / d) if a < x < b}
+
+        def f(v):
+            e = mp.exp(self.logw(v) - top)
+            return v * e if weight else e
+        return mp.quad(f, [a] + sorted(inner) + [b]) * mp.exp(top - self.ref)
 
     def between(self, u1, u2, weight=False):
         """The integral over [u1, u2] as the whole less the two tails: two partial pieces."""
@@ -455,6 +536,92 @@ def h_of_root(x, n, s):
 
 
 # ---------------------------------------------------------------------------------------
+# The distribution function and the p-values of Land's test
+
+def t_to_u(nu, t):
+    return t / mp.sqrt(nu + t * t)
+
+
+def cdf_tails(dist, u):
+    """F(u) and 1 - F(u), each from its own end, and dF/dc (c = (nu + 1) b) from the smaller
+    tail: dF/dc = (int_{-1}^u v w - F S)/M, and minus the same over (u, 1) with 1 - F."""
+    lower, upper = dist.tail_lower(u) / dist.total, dist.tail_upper(u) / dist.total
+    if lower <= upper:
+        dfdc = (dist.tail_lower(u, True) - lower * dist.sine) / dist.total
+    else:
+        dfdc = -(dist.tail_upper(u, True) - upper * dist.sine) / dist.total
+    return lower, upper, dfdc
+
+
+def pvalue_point(n, ybar, s):
+    """nu, A, r0 and u0 for the hypothesis mu = 1, and the tilted t at the tilt -r0/2."""
+    n, x0, s = mpf(n), mpf(ybar), mpf(s)
+    nu = n - 1
+    a = s * s * nu / n
+    r0 = mp.sqrt(x0 * x0 + a)
+    return nu, a, r0, x0 / r0, Tilted(nu, -(nu + 1) * r0 / 2)
+
+
+def one_sided_pvalues(n, ybar, s):
+    """F(u0), 1 - F(u0) and |x0 dP/dx0| + |s dP/ds| for either of them. With
+    du0/dx0 = A/r0^3, dc/dx0 = -(nu + 1) x0/(2 r0), and s d/ds = 2 A d/dA with
+    du0/dA = -x0/(2 r0^3), dc/dA = -(nu + 1)/(4 r0)."""
+    nu, a, r0, u0, dist = pvalue_point(n, ybar, s)
+    x0 = mpf(ybar)
+    lower, upper, dfdc = cdf_tails(dist, u0)
+    dfdu = dist.w(u0) / dist.total
+    dc = -(nu + 1) / 2
+    x0_term = x0 * (dfdu * a / r0 ** 3 + dfdc * dc * x0 / r0)
+    s_term = 2 * a * (-dfdu * x0 / (2 * r0 ** 3) + dfdc * dc / (2 * r0))
+    return lower, upper, abs(x0_term) + abs(s_term)
+
+
+def umpu_pvalue(n, ybar, s, start=None):
+    """The level at which u0 is an end of the unbiased region, and the region's other end.
+    For u0 >= m the lower end u1 in (-1, m) solves
+        int_{-1}^{u1} (u - m) w + int_{u0}^{1} (u - m) w = 0,
+    the first integral falling from 0 with slope (u1 - m) w(u1) < 0; mirrored for u0 < m."""
+    _, _, _, u0, dist = pvalue_point(n, ybar, s)
+    m = dist.sine / dist.total
+
+    def below(u):  # int_{-1}^{u} (v - m) w
+        return dist.tail_lower(u, True) - m * dist.tail_lower(u)
+
+    def above(u):  # int_{u}^{1} (v - m) w
+        return dist.tail_upper(u, True) - m * dist.tail_upper(u)
+
+    # Newton steps on the logarithm of the tail's integral: far out the integral grows
+    # nearly exponentially, and a step in its logarithm lands close to the root.
+    if u0 >= m:
+        log_tail = mp.log(above(u0))
+        other = newton_bracketed(lambda u: mp.log(-below(u)) - log_tail,
+                                 lambda u: (m - u) * dist.w(u) / -below(u), mpf(-1), m, start)
+        p = (dist.tail_lower(other) + dist.tail_upper(u0)) / dist.total
+    else:
+        log_tail = mp.log(-below(u0))
+        other = newton_bracketed(lambda u: log_tail - mp.log(above(u)),
+                                 lambda u: (u - m) * dist.w(u) / above(u), m, mpf(1), start)
+        p = (dist.tail_lower(u0) + dist.tail_upper(other)) / dist.total
+    return p, other, u0, dist
+
+
+def relative_sensitivity(f, args, which, rel=mpf(10) ** -15):
+    """sum over the arguments i in which of |a_i df/da_i|, by central differences with a
+    relative step."""
+    total = mpf(0)
+    for i in which:
+        if args[i] == 0:
+            continue
+        h = rel * abs(mpf(args[i]))
+        up = list(map(mpf, args))
+        down = list(map(mpf, args))
+        up[i] += h
+        down[i] -= h
+        total += abs(mpf(args[i]) * (f(*up) - f(*down)) / (2 * h))
+    return total
+
+
+# ---------------------------------------------------------------------------------------
 # Rows: kind, three arguments, three values (unused ones empty)
 
 def fmt(v):
@@ -509,6 +676,39 @@ def row_umpu(n, s, conf, member):
     return [h_of_root(x, n, s), x, dxdg, None]
 
 
+def row_tilted_cdf(nu, b, t):
+    dist = Tilted(nu, (mpf(nu) + 1) * mpf(b))
+    u = t_to_u(dist.nu, mpf(t))
+    lower, upper, dfdc = cdf_tails(dist, u)
+    if b == 0:  # Student's t, from the incomplete beta function
+        student = t_lower_tail(dist.nu, mpf(t))
+        assert abs(min(lower, upper) - student) <= mpf(10) ** -30 * student, (nu, t)
+    conditioning = abs(mpf(t)) * t_density_of(dist, u) + abs(dist.c * dfdc)
+    return [lower, upper, conditioning, None]
+
+
+def row_pvalue(n, ybar, s):
+    less, greater, conditioning = one_sided_pvalues(n, ybar, s)
+    return [less, greater, min(mpf(1), 2 * min(less, greater)), conditioning]
+
+
+def row_pvalue_umpu(n, ybar, s):
+    p, other, u0, dist = umpu_pvalue(n, ybar, s)
+    # The region solved from its own two conditions at that level must end at u0. Its solver
+    # takes the region's integrals as the whole less the tails, resolved to about 1e-40 of
+    # the whole mass, and its Newton steps are those residuals over the density at the ends:
+    # it meets its step tolerance where the level is not far below 1e-8 and the density at
+    # both ends is at least 1e-3 of the mass.
+    floor = mpf(10) ** -3 * dist.total
+    if p > mpf(10) ** -8 and dist.w(u0) > floor and dist.w(other) > floor:
+        u1, u2 = dist.region(p, (other, u0) if other < u0 else (u0, other))
+        assert abs((u2 if other < u0 else u1) - u0) <= mpf(10) ** -25, (n, ybar, s, u0, u1, u2)
+    conditioning = relative_sensitivity(
+        lambda n_, y_, s_: umpu_pvalue(n_, y_, s_, other)[0], (n, ybar, s), (1, 2))
+    # the other end's angle from the end of the range, pi/2 - |asin(u)|
+    return [p, conditioning, mp.acos(abs(other)), None]
+
+
 def tasks():
     out = []
     for nu in T_NU:
@@ -541,6 +741,16 @@ def tasks():
             for conf in UMPU_CONF:
                 out.append(("umpu_lower", n, s, conf))
                 out.append(("umpu_upper", n, s, conf))
+    for nu in CDF_NU:
+        for b in CDF_B:
+            for t in CDF_T:
+                out.append(("tilted_cdf", nu, b, t))
+    for (n, s), ybars in PVALUE_YBAR.items():
+        for ybar in ybars:
+            out.append(("pvalue", n, ybar, s))
+    for (n, s), ybars in PVALUE_YBAR.items():
+        for ybar in ybars:
+            out.append(("pvalue_umpu", n, ybar, s))
     return out
 
 
@@ -563,6 +773,12 @@ def compute(task):
         v = row_umpu(a, b, c, "lower")
     elif kind == "umpu_upper":
         v = row_umpu(a, b, c, "upper")
+    elif kind == "tilted_cdf":
+        v = row_tilted_cdf(a, b, c)
+    elif kind == "pvalue":
+        v = row_pvalue(a, b, c)
+    elif kind == "pvalue_umpu":
+        v = row_pvalue_umpu(a, b, c)
     else:
         raise ValueError(kind)
     return task, [fmt(x) for x in v]
@@ -591,7 +807,8 @@ def verify(path, every, jobs):
     mp.mp.dps = VERIFY_DIGITS
     # The conditioning columns of the roots are central differences, good to a few digits
     # only; they are held to that.
-    differenced = {"H": (2, 3), "H_nu2": (2,), "umpu_lower": (2,), "umpu_upper": (2,)}
+    differenced = {"H": (2, 3), "H_nu2": (2,), "umpu_lower": (2,), "umpu_upper": (2,),
+                   "pvalue_umpu": (1,)}
     worst = {False: mpf(0), True: mpf(0)}
     for cells, (task, values) in zip(sample, results):
         for i, (old, new) in enumerate(zip(cells[4:8], values)):
@@ -666,6 +883,11 @@ def main():
         out.write("#   H_nu2            s, p             H(3, s, p) from the closed form, x*, 1/g'(x*)\n")
         out.write("#   umpu_lower       n, s, conf       lower member of the UMPU H pair, x*, 1/g'(x*)\n")
         out.write("#   umpu_upper       n, s, conf       upper member of the UMPU H pair, x*, 1/g'(x*)\n")
+        out.write("#   tilted_cdf       nu, b, t         P(T <= t), P(T > t), |t dF/dt| + |b dF/db|\n")
+        out.write("#   pvalue           n, ybar, s       p-values at mu = 1: less, greater, two-sided, "
+                  "|x0 dP/dx0| + |s dP/ds| of the one-sided\n")
+        out.write("#   pvalue_umpu      n, ybar, s       UMPU p-value at mu = 1, |x0 dP/dx0| + |s dP/ds|, "
+                  "pi/2 - |angle| of the region's other end\n")
         out.write("kind,a1,a2,a3,v1,v2,v3,v4\n")
         for t in tasks():
             args_ = ["" if x is None else repr(x) for x in t[1:]]

@@ -1,4 +1,4 @@
-// Calls every exported function of the land namespace with awkward arguments and checks
+// Calls every public function of land.h with awkward arguments and checks
 // that each answer is NaN, finite or one of the documented infinities. A crash, a hang
 // (caught by a per-call alarm) or a sanitizer report ends the run; a bad answer is
 // printed with its arguments and makes the exit status 1.
@@ -16,6 +16,7 @@
 // cheap two-argument functions; and seeded random tuples mixing table values with random
 // values from each argument's natural range.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,14 @@ std::vector<std::vector<double>> tuples_for(const function& f, bool search, std:
   return out;
 }
 
+// Each function's random tuples come from a seed made from its name (FNV-1a), so that a
+// function added to the list leaves the tuples of the others as they were.
+std::uint64_t seed_of(const char* name) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const char* c = name; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001b3u;
+  return h;
+}
+
 struct slow_call {
   double seconds;
   std::string call;
@@ -232,11 +241,10 @@ int main(int argc, char** argv) {
   bool tested = false;
   std::printf("%-32s %7s %7s %7s %7s %9s  %s\n", "function", "calls", "NaN", "finite", "inf",
               "worst s", "slowest call");
-  std::uint64_t seed = 20240613;
   for (const function& f : land_calls::functions) {
-    ++seed;
     if (!only.empty() && only != f.name) continue;
     tested = true;
+    const std::uint64_t seed = seed_of(f.name);
     const auto tuples = plausible ? plausible_tuples(f, seed) : tuples_for(f, search, seed);
     long n_nan = 0, n_finite = 0, n_inf = 0;
     std::vector<slow_call> slowest;

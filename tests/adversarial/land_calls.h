@@ -1,12 +1,17 @@
-// The exported functions of the land namespace as a table of uniform entries, the awkward
-// arguments each kind of argument is tried with, and the rule a result must obey. Shared by
-// the adversarial driver and the fuzz target.
+// The public functions of land.h as a table of uniform entries, expanded from the one list
+// of them (land_functions.def), the awkward arguments each kind of argument is tried with,
+// and the rule a result must obey. Shared by the adversarial driver and the fuzz target.
 #ifndef VELBROOK_LAND_CALLS_H
 #define VELBROOK_LAND_CALLS_H
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "land.h"
@@ -16,13 +21,45 @@ namespace land_calls {
 // What an argument means decides which boundary values it is tried with.
 enum class role { n, nu, s, prob, tilt, ybar, t };
 
-// What a result may be besides NaN and finite.
+// What a result may be besides NaN: the range column of the list.
 enum class allowed {
-  finite,       // NaN or finite
-  probability,  // NaN or in [0, 1]
-  log_limit,    // NaN or finite; an infinite ybar (never tested) passes through as itself
-  data_scale,   // NaN or in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
+  real,         // finite
+  probability,  // in [0, 1]
+  log_limit,    // finite; an infinite ybar (never tested) passes through as itself
+  data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
 };
+
+// The role of an argument, from its name in land.h. The hypothesised mean mu is tried with
+// the values of ybar: both signs, 0 and huge. A name with no role stops the compilation
+// (a throw cannot be evaluated as a constant): give it one here.
+constexpr role role_of(std::string_view name) {
+  if (name == "n") return role::n;
+  if (name == "nu") return role::nu;
+  if (name == "s") return role::s;
+  if (name == "p" || name == "alpha" || name == "conf") return role::prob;
+  if (name == "b") return role::tilt;
+  if (name == "ybar" || name == "mu") return role::ybar;
+  if (name == "t") return role::t;
+  throw "an argument name of land_functions.def has no role in land_calls::role_of";
+}
+
+// The roles of the names in a list's argument column, "(nu, b, p)"; the number of names
+// must be the arity.
+constexpr std::array<role, 4> roles_of(std::string_view names, int arity) {
+  std::array<role, 4> roles{};
+  names = names.substr(1, names.size() - 2);  // without the parentheses
+  int count = 0;
+  while (!names.empty()) {
+    const std::size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    if (count == 4) throw "more than four arguments in land_functions.def";
+    roles[count++] = role_of(name);
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  if (count != arity) throw "an arity in land_functions.def differs from its argument names";
+  return roles;
+}
 
 struct results {
   int count;
@@ -32,73 +69,52 @@ struct results {
 struct function {
   const char* name;
   int arity;
-  role roles[4];
+  std::array<role, 4> roles;
   allowed rule;
   results (*call)(const double* a);
 };
 
-inline results one(double v) { return {1, {v, 0}}; }
-inline results two(land::interval v) { return {2, {v.lower, v.upper}}; }
+constexpr results as_results(double v) { return {1, {v, 0}}; }
+constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}}; }
 
-// lands_C_cpp(s, nu, p) is H(nu + 1, s, 1 - p); the R boundary is not linked here, so the
-// adapter is written out with the same arithmetic.
-inline const function functions[] = {
-    {"students_t_cdf", 2, {role::nu, role::t}, allowed::probability,
-     [](const double* a) { return one(land::students_t_cdf(a[0], a[1])); }},
-    {"students_t_quantile", 2, {role::nu, role::prob}, allowed::finite,
-     [](const double* a) { return one(land::students_t_quantile(a[0], a[1])); }},
-    {"t_land", 3, {role::nu, role::tilt, role::prob}, allowed::finite,
-     [](const double* a) { return one(land::t_land(a[0], a[1], a[2])); }},
-    {"t_equal_tailed", 3, {role::nu, role::tilt, role::prob}, allowed::finite,
-     [](const double* a) { return two(land::t_equal_tailed(a[0], a[1], a[2])); }},
-    {"t_land_two_sided", 3, {role::nu, role::tilt, role::prob}, allowed::finite,
-     [](const double* a) { return two(land::t_land_two_sided(a[0], a[1], a[2])); }},
-    {"H", 3, {role::n, role::s, role::prob}, allowed::finite,
-     [](const double* a) { return one(land::H(a[0], a[1], a[2])); }},
-    {"lands_C_cpp", 3, {role::s, role::nu, role::prob}, allowed::finite,
-     [](const double* a) { return one(land::H(a[1] + 1, a[0], 1 - a[2])); }},
-    {"H_two_sided_equal_tailed", 3, {role::n, role::s, role::prob}, allowed::finite,
-     [](const double* a) { return two(land::H_two_sided_equal_tailed(a[0], a[1], a[2])); }},
-    {"H_two_sided_umpu", 3, {role::n, role::s, role::prob}, allowed::finite,
-     [](const double* a) { return two(land::H_two_sided_umpu(a[0], a[1], a[2])); }},
-    {"H_nu2_exact", 2, {role::s, role::prob}, allowed::finite,
-     [](const double* a) { return one(land::H_nu2_exact(a[0], a[1])); }},
-    {"land_limit", 4, {role::n, role::ybar, role::s, role::prob}, allowed::log_limit,
-     [](const double* a) { return one(land::land_limit(a[0], a[1], a[2], a[3])); }},
-    {"lognormal_lcl", 4, {role::n, role::ybar, role::s, role::prob}, allowed::data_scale,
-     [](const double* a) { return one(land::lognormal_lcl(a[0], a[1], a[2], a[3])); }},
-    {"lognormal_ucl", 4, {role::n, role::ybar, role::s, role::prob}, allowed::data_scale,
-     [](const double* a) { return one(land::lognormal_ucl(a[0], a[1], a[2], a[3])); }},
-    {"lognormal_interval_equal_tailed", 4, {role::n, role::ybar, role::s, role::prob},
-     allowed::data_scale, [](const double* a) {
-       return two(land::lognormal_interval_equal_tailed(a[0], a[1], a[2], a[3]));
-     }},
-    {"lognormal_interval_umpu", 4, {role::n, role::ybar, role::s, role::prob},
-     allowed::data_scale, [](const double* a) {
-       return two(land::lognormal_interval_umpu(a[0], a[1], a[2], a[3]));
-     }},
-    {"t_land_cdf", 3, {role::nu, role::tilt, role::t}, allowed::probability,
-     [](const double* a) { return one(land::t_land_cdf(a[0], a[1], a[2])); }},
-    {"t_land_ccdf", 3, {role::nu, role::tilt, role::t}, allowed::probability,
-     [](const double* a) { return one(land::t_land_ccdf(a[0], a[1], a[2])); }},
-    // The hypothesised mean mu is tried with the values of ybar: both signs, 0 and huge.
-    {"lognormal_pvalue_less", 4, {role::n, role::ybar, role::s, role::ybar},
-     allowed::probability, [](const double* a) {
-       return one(land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]));
-     }},
-    {"lognormal_pvalue_greater", 4, {role::n, role::ybar, role::s, role::ybar},
-     allowed::probability, [](const double* a) {
-       return one(land::lognormal_pvalue_greater(a[0], a[1], a[2], a[3]));
-     }},
-    {"lognormal_pvalue_two_sided", 4, {role::n, role::ybar, role::s, role::ybar},
-     allowed::probability, [](const double* a) {
-       return one(land::lognormal_pvalue_two_sided(a[0], a[1], a[2], a[3]));
-     }},
-    {"lognormal_pvalue_umpu", 4, {role::n, role::ybar, role::s, role::ybar},
-     allowed::probability, [](const double* a) {
-       return one(land::lognormal_pvalue_umpu(a[0], a[1], a[2], a[3]));
-     }},
+// f(a[0], ..., a[arity - 1]). It compiles only where land.h declares f with arity double
+// arguments, as the list says.
+template <int Arity, class R, class... P, std::size_t... I>
+results apply(R (*f)(P...), const double* a, std::index_sequence<I...>) {
+  static_assert(sizeof...(P) == Arity && (std::is_same_v<P, double> && ...),
+                "land.h declares a function with other arguments than land_functions.def");
+  return as_results(f(a[I]...));
+}
+
+template <int Arity, class R, class... P>
+results call(R (*f)(P...), const double* a) {
+  return apply<Arity>(f, a, std::make_index_sequence<sizeof...(P)>());
+}
+
+// One entry for each function of the list with a value or a pair as its result; the
+// evaluation counter's two functions take no arguments.
+#define LAND_CALLS_ENTRY_value(name, range, arity, names)                               \
+  {#name, arity, roles_of(#names, arity), allowed::range,                              \
+   [](const double* a) { return call<arity>(&land::name, a); }},
+#define LAND_CALLS_ENTRY_pair LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_count(name, range, arity, names)
+#define LAND_CALLS_ENTRY_none(name, range, arity, names)
+#define LAND_FUNCTION(name, result, range, arity, names) \
+  LAND_CALLS_ENTRY_##result(name, range, arity, names)
+
+inline constexpr function functions[] = {
+#include "land_functions.def"
+    // lands_C_cpp(s, nu, p) is H(nu + 1, s, 1 - p), the R boundary's adapter; that file is
+    // not linked here, so the adapter is written out with the same arithmetic.
+    {"lands_C_cpp", 3, {role::s, role::nu, role::prob}, allowed::real,
+     [](const double* a) { return as_results(land::H(a[1] + 1, a[0], 1 - a[2])); }},
 };
+
+#undef LAND_FUNCTION
+#undef LAND_CALLS_ENTRY_value
+#undef LAND_CALLS_ENTRY_pair
+#undef LAND_CALLS_ENTRY_count
+#undef LAND_CALLS_ENTRY_none
 
 // Values every argument is tried with, whatever it means.
 inline std::vector<double> common_values() {

@@ -5,7 +5,9 @@
 # add_subdirectory. Both builds must print Land's H(15, 0.4272, 0.05) to ten decimals,
 # 1.9937029803 (the native tests check H itself; here the point is that each consumer
 # compiles, links and runs the library), and neither may receive the project's tests, its
-# test dependencies, its warning flags or its C++ standard.
+# test dependencies, its warning flags or its C++ standard. The package refuses a request for
+# another minor version (before 1.0 a minor version may change the interface), and a project
+# that adds the source tree keeps its own optimisation flags, for its targets and the library's.
 # Usage: tests/cmake/package_test.sh [JOBS]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,6 +26,17 @@ run() {
     cat "$work/log" >&2
     echo "FAIL: $*" >&2
     exit 1
+  fi
+}
+# Runs a command that must fail with a message matching the pattern $1.
+run_refused() {
+  local pattern=$1
+  shift
+  if "$@" > "$work/log" 2>&1; then
+    fail "expected to fail, but succeeded: $*"
+  elif ! grep -q -E "$pattern" "$work/log"; then
+    cat "$work/log" >&2
+    fail "failed without the expected message '$pattern': $*"
   fi
 }
 # The compile command of the source file whose path matches $2, from the compile database.
@@ -75,12 +88,36 @@ grep -q -F -x -- "-- Velbrook version $version" "$work/log" ||
   fail "find_package did not report version $version"
 run cmake --build "$work/found" -j "$jobs"
 check_consumer "$work/found" "find_package"
+# An older minor version and a newer one are both refused (1.0 would be refused as well).
+major=${version%%.*}
+minor=$(cut -d. -f2 <<< "$version")
+if [ "$minor" -gt 0 ]; then older="$major.$((minor - 1))"; else older="$((major - 1)).0"; fi
+for wanted in "$older" "$major.$((minor + 1))"; do
+  run_refused "compatible with requested version \"$wanted\"" \
+    cmake -S "$consumer" -B "$work/refused" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DVELBROOK_WANTED_VERSION="$wanted"
+  rm -rf "$work/refused"
+done
 
-# 3. The consumer adds the source tree.
+# 3. The consumer adds the source tree, in a release build with optimisation flags of its own
+#    (a marker definition shows them on each compile line).
+own_flags="-O1 -DCONSUMER_OWN_RELEASE_FLAGS"
 run cmake -S "$consumer" -B "$work/added" -DVELBROOK_SOURCE_DIR="$src" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$own_flags" \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 run cmake --build "$work/added" -j "$jobs"
 check_consumer "$work/added" "add_subdirectory"
+for file in /consumer/main.cpp "/src/[a-z_]+\\.cpp"; do
+  while read -r line; do
+    case "$line" in
+      *"$own_flags"*) ;;
+      *) fail "add_subdirectory: a compile command without the consumer's own '$own_flags': $line" ;;
+    esac
+    case "$line" in
+      *-O2* | *-O3*) fail "add_subdirectory: the library's optimisation reached the build: $line" ;;
+    esac
+  done <<< "$(compile_line "$work/added" "$file")"
+done
 # The library's own sources keep their standard and, in someone else's build, no -Werror.
 lib_lines=$(compile_line "$work/added" "/src/[a-z_]+\\.cpp")
 [ -n "$lib_lines" ] || fail "add_subdirectory: no compile command for the library"

@@ -11,7 +11,9 @@
 // over every level, including those within 1e-6 of 0 and 1, where a quantile far off in
 // the forward sense is still the exact answer for a probability within about 1e-12 of p.
 // Roots of Land's equation (H and the limits) are measured against the equation's own
-// conditioning where it is nearly flat (root_errors, below).
+// conditioning where it is nearly flat (root_errors, below). Probabilities (the tilted t
+// distribution function and the p-values) are measured relative to their value, down to the
+// far tails (probability_errors, below).
 #include <cfloat>
 #include <cmath>
 #include <sstream>
@@ -98,6 +100,66 @@ TEST(ReferenceTiltedT, Quantile) {
   EXPECT_LE(e.central.value, 1.8e-12) << e.central.where;
   // measured 1.05e-12 at nu 2, b -5, p 1e-6
   EXPECT_LE(e.backward.value, 3.2e-12) << e.backward.where;
+}
+
+constexpr long double half_pi = 1.5707963267948966192L;
+
+// The relative error of a tail beyond an angle delta from the end of the range, which
+// behaves like delta^nu there, when the angle is off by tol.
+long double angle_floor(double nu, long double tol, long double delta) {
+  return nu * tol / delta;
+}
+
+// The errors of probabilities, relative to the value, where the computation itself resolves
+// it. Three roundings set a floor under the relative error: the arguments' own, one unit
+// each, which moves the value by 2^-53 times the table's conditioning column; the density's
+// exponent q sin(theta) + (2p + 1) log cos(theta) - log_peak, formed from terms of size
+// |q| = (nu + 1)|b|, whose rounding of a few units of |q| 2^-53 is a relative error of the
+// density; and the angle theta, held to 2^-53 pi/2 absolute, in a tail that behaves like
+// delta^nu near the end of the range (delta = pi/2 - |theta|) and so moves by nu 2^-53 pi/2
+// / delta relative. Where their sum exceeds 1e-13 (far tails, large tilts) the error is
+// measured in units of that sum (with any further floor a caller adds). A value below the
+// normal range must come back below it too; between that and 1e-300 the tail lies where the
+// record's cutoffs, e^-700 below the density's peak, truncate it (t_land_cdf(500, 0.6, -40)
+// is 57% off its 1.8e-306), and where the floor reaches 1 no digit is resolved: neither is
+// measured.
+struct probability_errors {
+  worst_error ordinary, floored;
+  void add(double got, long double want, long double conditioning, double nu, double q,
+           long double theta, const std::string& where, long double further = 0) {
+    if (want < DBL_MIN) {
+      EXPECT_LT(got, DBL_MIN) << where;
+      return;
+    }
+    const long double relative = std::fabs(got - want) / want;
+    const long double floor = 0x1p-53L * (conditioning / want + std::fabs(q)) +
+                              angle_floor(nu, 0x1p-53L * half_pi, half_pi - std::fabs(theta)) +
+                              further;
+    if (want < 1e-300 || !(floor < 1)) return;
+    if (floor > 1e-13L) {
+      floored.add(relative / floor, where);
+    } else {
+      ordinary.add(relative, where);
+    }
+  }
+};
+
+TEST(ReferenceTiltedT, DistributionFunction) {
+  // Both tails and their mirror images: negating the tilt and t swaps them.
+  probability_errors e;
+  for (const reference_row& r : reference_rows("tilted_cdf")) {
+    const double nu = r.a1, b = r.a2, t = r.a3, q = (nu + 1) * b;
+    const long double theta = std::atan(t / std::sqrt(static_cast<long double>(nu)));
+    const std::string where = at("nu", nu, "b", b, "t", t);
+    e.add(land::t_land_cdf(nu, b, t), r.v1, r.v3, nu, q, theta, "cdf " + where);
+    e.add(land::t_land_ccdf(nu, b, t), r.v2, r.v3, nu, q, theta, "ccdf " + where);
+    e.add(land::t_land_ccdf(nu, -b, -t), r.v1, r.v3, nu, q, theta, "mirrored ccdf " + where);
+    e.add(land::t_land_cdf(nu, -b, -t), r.v2, r.v3, nu, q, theta, "mirrored cdf " + where);
+  }
+  // measured 7.1e-14 at cdf nu 99, b -0.9, t -40
+  EXPECT_LE(e.ordinary.value, 2.1e-13) << e.ordinary.where;
+  // measured 1.16 at cdf nu 30, b -0.2, t -300
+  EXPECT_LE(e.floored.value, 3.5) << e.floored.where;
 }
 
 TEST(ReferenceTiltedT, UnbiasedRegion) {
@@ -222,6 +284,65 @@ TEST(ReferenceLandH, UmpuPair) {
   EXPECT_LE(root.near_one.value, 3.2e-13) << root.near_one.where;
   // measured 11.8 at lower member, n 101, s 5, conf 0.9
   EXPECT_LE(root.flat.value, 36) << root.flat.where;
+}
+
+// ---------------------------------------------------------------------------------------
+// p-values of Land's test
+
+// The test's distribution for the hypothesis mu = 1: nu = n - 1, the tilt q = (nu + 1) r0/2
+// in size and the angle theta0 = atan2(x0, sqrt(A)), with x0 = ybar.
+struct test_point {
+  double nu, q;
+  long double theta;
+};
+
+test_point test_point_of(double n, double ybar, double s) {
+  const long double a = static_cast<long double>(s) * s * (n - 1) / n;
+  return {n - 1, static_cast<double>(n * std::sqrt(ybar * ybar + a) / 2),
+          std::atan2(static_cast<long double>(ybar), std::sqrt(a))};
+}
+
+TEST(ReferencePValue, OneSidedAndTwoSided) {
+  // At mu = 1, so that x0 = ybar - log(mu) is ybar exactly. The two-sided p-value is twice
+  // the smaller tail, with twice its conditioning.
+  probability_errors e;
+  for (const reference_row& r : reference_rows("pvalue")) {
+    const double n = r.a1, ybar = r.a2, s = r.a3;
+    const test_point x = test_point_of(n, ybar, s);
+    const std::string where = at("n", n, "ybar", ybar, "s", s);
+    e.add(land::lognormal_pvalue_less(n, ybar, s, 1), r.v1, r.v4, x.nu, x.q, x.theta,
+          "less " + where);
+    e.add(land::lognormal_pvalue_greater(n, ybar, s, 1), r.v2, r.v4, x.nu, x.q, x.theta,
+          "greater " + where);
+    e.add(land::lognormal_pvalue_two_sided(n, ybar, s, 1), r.v3, 2 * r.v4, x.nu, x.q, x.theta,
+          "two-sided " + where);
+  }
+  // measured 5.8e-14 at greater n 15, ybar 2.191, s 0.1
+  EXPECT_LE(e.ordinary.value, 1.7e-13) << e.ordinary.where;
+  // measured 0.88 at two-sided n 3, ybar -5000, s 1
+  EXPECT_LE(e.floored.value, 2.7) << e.floored.where;
+}
+
+TEST(ReferencePValue, Umpu) {
+  // The p-value is the mass of the two tails outside the unbiased region with one end at the
+  // test statistic; the other end is searched for in the angle to 5e-16, which adds the
+  // floor of a tail beyond it (the table gives its angle's distance from the end of the
+  // range). At n = 3 and 5 that end lies close to the end where the density is largest.
+  constexpr double far_end_tol = 5e-16;
+  probability_errors e;
+  for (const reference_row& r : reference_rows("pvalue_umpu")) {
+    const double n = r.a1, ybar = r.a2, s = r.a3;
+    const test_point x = test_point_of(n, ybar, s);
+    const std::string where = at("n", n, "ybar", ybar, "s", s, "p", static_cast<double>(r.v1));
+    e.add(land::lognormal_pvalue_umpu(n, ybar, s, 1), r.v1, r.v2, x.nu, x.q, x.theta, where,
+          angle_floor(x.nu, far_end_tol, r.v3));
+  }
+  // measured 8.4e-14 at n 51, ybar -4.55, s 3, p 0.947
+  EXPECT_LE(e.ordinary.value, 2.5e-13) << e.ordinary.where;
+  // measured 1.96 at n 3, ybar 22.39, s 3, p 6.75e-29: the far end lies 2e-15 from the end
+  // of the range, inside the 1e-14 that the record leaves out, the floor is 0.5 and the
+  // p-value (1e-30, the upper tail alone) holds not even its order of magnitude
+  EXPECT_LE(e.floored.value, 5.9) << e.floored.where;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Land's tilted t distribution: the record, its distribution function and its quantiles,
-// checked against independent truth. With no tilt the distribution is Student's t (reference
-// quantiles from R's qt(), written below once with 17 significant digits). With two degrees
-// of freedom u = sin(theta) has density proportional to exp(3 b u) on (-1, 1), a truncated
-// exponential whose distribution function and quantile are closed forms.
+// Land's tilted t distribution: the record, its quantiles, its distribution function and
+// upper tail, checked against independent truth. With no tilt the distribution is Student's
+// t (reference quantiles from R's qt(), written below once with 17 significant digits). With
+// two degrees of freedom u = sin(theta) has density proportional to exp(3 b u) on (-1, 1), a
+// truncated exponential whose distribution function and quantile are closed forms.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "land.h"
+#include "probability_budget.h"
 #include "tilted_t.h"
 
 namespace {
@@ -512,6 +513,61 @@ TEST(TiltedTDomain, NonFiniteTiltIsNaNWithoutWork) {
     EXPECT_EQ(evaluations_of([&] { r = land::t_equal_tailed(5, b, 0.1); }), 0) << "b=" << b;
     EXPECT_TRUE(std::isnan(t)) << "b=" << b;
     EXPECT_TRUE(std::isnan(r.lower) && std::isnan(r.upper)) << "b=" << b;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The distribution function and its upper tail (the 40-digit references over a grid are in
+// accuracy_test.cpp)
+
+// With nu = 2, u = t/sqrt(t^2 + 2) has density proportional to exp(q u) on (-1, 1), q = 3b:
+//   P(U <= u) = expm1(q (1 + u)) / expm1(2 q),  P(U > u) = expm1(q (u - 1)) / expm1(-2 q).
+// Far in either tail both keep their relative accuracy, the upper one included.
+TEST(TiltedTDistributionFunction, TwoDegreesOfFreedomTails) {
+  for (double b : {-6.0, -1.0, -0.05, 0.4, 3.0}) {
+    for (double u : {-0.999999, -0.99, -0.6, 0.0, 0.35, 0.9, 0.9999, 0.999999999}) {
+      const long double q = 3.0L * b, lu = u;
+      const double lower = static_cast<double>(std::expm1(q * (1 + lu)) / std::expm1(2 * q));
+      const double upper = static_cast<double>(std::expm1(q * (lu - 1)) / std::expm1(-2 * q));
+      const double t = std::sqrt(2.0) * u / std::sqrt((1 - u) * (1 + u));
+      expect_probability(land::t_land_cdf(2, b, t), lower, "cdf", 2, b, t);
+      expect_probability(land::t_land_ccdf(2, b, t), upper, "ccdf", 2, b, t);
+    }
+  }
+}
+
+TEST(TiltedTDistributionFunction, Domain) {
+  struct row {
+    double nu, b, t;
+  };
+  const row outside[] = {{std::nextafter(2.0, 0.0), 0.5, 1}, {inf, 0.5, 1}, {nan, 0.5, 1},
+                         {5, inf, 1},  {5, -inf, 1}, {5, nan, 1},  {5, 0.5, nan}};
+  for (const row& r : outside) {
+    EXPECT_TRUE(std::isnan(land::t_land_cdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
+    EXPECT_TRUE(std::isnan(land::t_land_ccdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
+  }
+  for (double nu : {2.0, 9.5}) {
+    EXPECT_EQ(land::t_land_cdf(nu, -0.7, -inf), 0);
+    EXPECT_EQ(land::t_land_cdf(nu, -0.7, inf), 1);
+    EXPECT_EQ(land::t_land_ccdf(nu, -0.7, -inf), 1);
+    EXPECT_EQ(land::t_land_ccdf(nu, -0.7, inf), 0);
+  }
+}
+
+
+// Near an end of the range the mass on one side of t, integrated on its own, exceeds the
+// total by the quadrature's rounding: below t near the upper cutoff (the first two rows,
+// by 4.4e-16 and 1.1e-15 unclamped), above t near the lower cutoff (the last). Both the
+// distribution function and the upper tail are held at most 1.
+TEST(TiltedTDistributionFunction, HeldAtMostOne) {
+  struct row {
+    double nu, b, t;
+  };
+  const row cases[] = {{2.5, -1, 1e6}, {20, -3, 3000},
+                       {4.2616971504417789, 36.77735728260631, 0.091544131964555908}};
+  for (const row& r : cases) {
+    EXPECT_LE(land::t_land_cdf(r.nu, r.b, r.t), 1) << r.nu << " " << r.b << " " << r.t;
+    EXPECT_LE(land::t_land_ccdf(r.nu, r.b, r.t), 1) << r.nu << " " << r.b << " " << r.t;
   }
 }
 

@@ -32,10 +32,13 @@ test_that("two-sided limits lie outside the one-sided limits at the same level",
     two <- land_ci(case$x, case$level)$conf.int
     lower <- land_ci(case$x, case$level, "greater")$conf.int[1]
     upper <- land_ci(case$x, case$level, "less")$conf.int[2]
-    info <- sprintf("n = %d, level = %g", length(case$x), case$level)
-    expect_lt(two[1], lower)
-    expect_lt(lower, upper)
-    expect_lt(upper, two[2])
+    info <- sprintf("(n = %d, level = %g)", length(case$x), case$level)
+    expect_lt(two[1], lower, label = paste("the two-sided lower limit", info),
+              expected.label = "the one-sided one")
+    expect_lt(lower, upper, label = paste("the one-sided lower limit", info),
+              expected.label = "the one-sided upper limit")
+    expect_lt(upper, two[2], label = paste("the one-sided upper limit", info),
+              expected.label = "the two-sided one")
   }
 })
 
@@ -121,13 +124,8 @@ test_that("bad input is an error naming the argument", {
          msg = "'conf.level' must be a single number strictly between 0 and 1")
   )
   for (case in cases) {
-    # The error reports the call as the user typed it, not a call made inside the package.
     name <- if (identical(case$f, land_ci)) "land_ci" else "land_ci_summary"
-    call <- as.call(c(as.name(name), case$args))
-    err <- tryCatch(eval(call), error = function(e) e)
-    expect_s3_class(err, "error")
-    expect_identical(conditionMessage(err), case$msg)
-    expect_identical(conditionCall(err), call)
+    expect_condition_at(as.call(c(as.name(name), case$args)), case$msg)
   }
   # Called from a function, the call is still the one to land_ci(), with its arguments
   # as written.
@@ -148,9 +146,7 @@ test_that("a limit beyond the method's reach is NA with a warning", {
     list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-9)),
          msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999; it is NA"))
   for (case in cases) {
-    w <- tryCatch(eval(case$call), warning = function(w) w)
-    expect_identical(conditionMessage(w), case$msg)
-    expect_identical(conditionCall(w), case$call)
+    expect_condition_at(case$call, case$msg, "warning")
   }
   fit <- suppressWarnings(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"))
   expect_identical(fit$conf.int[2], NA_real_)

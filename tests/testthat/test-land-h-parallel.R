@@ -23,14 +23,6 @@ count_forks <- function(expr) {
   count$forks
 }
 
-# A socket cluster whose workers search the library this session loaded Velbrook from.
-velbrook_cluster <- function(size) {
-  cl <- parallel::makePSOCKcluster(size)
-  library <- normalizePath(dirname(system.file(package = "Velbrook")))
-  parallel::clusterCall(cl, .libPaths, c(library, .libPaths()))
-  cl
-}
-
 test_that("forked workers and a socket cluster give the serial values in the caller's order", {
   job <- parallel_job()
   serial <- land_h(job$n, job$s, job$p)

@@ -22,10 +22,7 @@ test_that("bad grids are errors naming the argument", {
          msg = "'cl' must be NULL or a cluster made by the parallel package")
   )
   for (case in cases) {
-    call <- as.call(c(as.name("land_h_table"), case$args))
-    err <- tryCatch(eval(call), error = function(e) e)
-    expect_identical(conditionMessage(err), case$msg)
-    expect_identical(conditionCall(err), call)
+    expect_condition_at(as.call(c(as.name("land_h_table"), case$args)), case$msg)
   }
   # A warning from the values is the table's too.
   w <- tryCatch(land_h_table(3, 1, 1 - 1e-9), warning = function(w) w)

@@ -52,9 +52,7 @@ test_that("a value beyond the method's reach is NaN with a warning", {
     list(call = quote(land_h(3, 1, c(0.5, 1 - 2^-52))),
          msg = "Land's H is beyond the method's reach for 1 of 2 values (first: n = 3, s = 1, p = 0.99999999999999978); NaN returned"))
   for (case in cases) {
-    w <- tryCatch(eval(case$call), warning = function(w) w)
-    expect_identical(conditionMessage(w), case$msg)
-    expect_identical(conditionCall(w), case$call)
+    expect_condition_at(case$call, case$msg, "warning")
   }
   got <- suppressWarnings(land_h(c(3, 3), 1, c(1 - 1e-6, 0.95)))
   expect_true(is.nan(got[1]))
@@ -103,11 +101,7 @@ test_that("bad arguments are errors naming the argument", {
     list(args = list(5, 1, 0.95, cl = 2), msg = "'cl' must be NULL or a cluster made by the parallel package")
   )
   for (case in cases) {
-    call <- as.call(c(as.name("land_h"), case$args))
-    err <- tryCatch(eval(call), error = function(e) e, warning = function(w) w)
-    expect_s3_class(err, "simpleError")
-    expect_identical(conditionMessage(err), case$msg)
-    expect_identical(conditionCall(err), call)
+    expect_condition_at(as.call(c(as.name("land_h"), case$args)), case$msg, "simpleError")
   }
   # A count of cores beyond the integers is as many as there are values, without a warning.
   expect_identical(expect_silent(land_h(5, 1, 0.9, cores = 1e10)), land_h(5, 1, 0.9))
@@ -120,10 +114,8 @@ test_that("forked processes and a socket cluster give the serial values", {
   if (.Platform$OS.type != "windows") {
     expect_identical(land_h(n, s, 0.95, cores = 2), serial)
   }
-  cl <- parallel::makePSOCKcluster(2)
+  cl <- velbrook_cluster(2)
   on.exit(parallel::stopCluster(cl))
-  # The workers search the library this session loaded Velbrook from.
-  parallel::clusterCall(cl, .libPaths, c(dirname(system.file(package = "Velbrook")), .libPaths()))
   expect_identical(land_h(n, s, 0.95, cl = cl), serial)
   # The warning is raised once, by the caller, even when a worker computed the NaN.
   expect_warning(got <- land_h(3, 1, c(0.5, 1 - 1e-6), cl = cl), "1 of 2 values")

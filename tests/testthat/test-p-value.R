@@ -2,22 +2,6 @@
 # meets mu, so that it agrees with the intervals, holds its size under the null, and is a
 # bound with a warning where the limits cannot be computed.
 
-# Land's H for three observations, H(3, s, P), from the closed form of the tilted t with two
-# degrees of freedom (sin(theta) has a truncated exponential density). log P and log(1 - P)
-# are given separately, so that levels within 1e-300 of 0 or 1 keep their digits.
-h_three_log <- function(s, log_p, log_q) {
-  a <- 2 * s^2 / 3
-  g <- function(x) {
-    r <- sqrt(x^2 + a)
-    l1 <- log_p - 1.5 * r
-    l2 <- log_q + 1.5 * r
-    m <- pmax(l1, l2)
-    x + (m + log(exp(l1 - m) + exp(l2 - m))) / 1.5
-  }
-  root <- uniroot(g, c(-3000, 3000), tol = 1e-15, maxiter = 5000)$root
-  (-root - s^2 / 2) * sqrt(2) / s
-}
-
 # The limit at confidence 1 - p that a p-value refers to.
 limit_at <- function(n, ybar, s, p, alternative) {
   ci <- land_ci_summary(n, ybar, s, conf.level = 1 - p, alternative = alternative)$conf.int
@@ -170,9 +154,7 @@ test_that("a bad mu is an error naming mu", {
   for (mu in list(0, -2, Inf, NA, NaN, NA_real_, c(5, 6), numeric(0), "10", TRUE, list(10))) {
     call <- quote(land_ci(concentrations, mu = mu))
     call[[3]] <- mu
-    err <- tryCatch(eval(call), error = function(e) e)
-    expect_identical(conditionMessage(err), msg, info = deparse(mu))
-    expect_identical(conditionCall(err), call)
+    expect_condition_at(call, msg)
     err <- tryCatch(land_ci_summary(15, 2, 0.4, mu = mu), error = function(e) e)
     expect_identical(conditionMessage(err), msg)
   }

@@ -203,10 +203,7 @@ test_that("bad input is an error naming the argument, reported against the user'
   )
   for (case in cases) {
     args <- utils::modifyList(fixed, case[[1]])
-    err <- tryCatch(do.call("power_land_test", args), error = function(e) e)
-    expect_s3_class(err, "error")
-    expect_identical(conditionMessage(err), case[[2]])
-    expect_identical(conditionCall(err), as.call(c(as.name("power_land_test"), args)))
+    expect_condition_at(as.call(c(as.name("power_land_test"), args)), case[[2]])
   }
   # Called from a function, the call is still the one to power_land_test() as written.
   f <- function(r) power_land_test(n = 2, sdlog = 1, ratio = r)

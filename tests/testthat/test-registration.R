@@ -2,22 +2,6 @@
 
 lands <- function(...) .Call(Velbrook:::`_Velbrook_lands_C_cpp`, ...)
 
-# Land's H for three observations from the closed form: sin(theta) of the tilted t with two
-# degrees of freedom has a truncated exponential density, so Land's equation needs no
-# quadrature and can be solved here independently of the package.
-h_three <- function(s, p) {
-  a <- 2 * s^2 / 3
-  g <- function(x) {
-    r <- sqrt(x^2 + a)
-    l1 <- log(p) - 1.5 * r
-    l2 <- log1p(-p) + 1.5 * r
-    m <- pmax(l1, l2)
-    x + (m + log(exp(l1 - m) + exp(l2 - m))) / 1.5
-  }
-  root <- uniroot(g, c(-200, 200), tol = 1e-14, maxiter = 1000)$root
-  (-root - s^2 / 2) * sqrt(2) / s
-}
-
 test_that("exactly one .Call routine is registered, with three arguments", {
   routines <- getDLLRegisteredRoutines("Velbrook")
   expect_equal(names(routines$.Call), "_Velbrook_lands_C_cpp")

@@ -1,5 +1,5 @@
-// Land's exact test for a lognormal mean: the distribution function of the tilted t
-// distribution, and the p-values of the test that the one-sided limits invert.
+// The p-values of Land's exact test that a lognormal mean equals mu, the tests that the
+// confidence limits invert.
 //
 // Land's limit at level p is ybar - x*, x* the root of g(x) = x - r u_p(-r/2), where
 // r = sqrt(x^2 + A), A = s^2 (n - 1)/n, and u_p is the p-quantile of u = t/sqrt(t^2 + nu)
@@ -14,6 +14,7 @@
 // sin(theta0) with tan(theta0) = x0/sqrt(A), which keeps theta0 exact when |u0| is near 1.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "land.h"
 #include "land_equation.h"
@@ -27,44 +28,25 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// P(angle > theta), accumulated from the upper reference point, so that a small upper tail
-// keeps its relative accuracy instead of being left over from 1 - cdf(theta).
-double upper_tail(const t_land_distribution& dist, double theta) {
-  if (theta >= dist.upper_cutoff) return 0;
-  if (dist.lower_cutoff >= theta) return 1;
-  if (theta >= dist.mode) return dist.mass(theta, dist.upper_cutoff) / dist.total_mass;
-  return ((dist.total_mass - dist.left_mass) + dist.mass(theta, dist.mode)) / dist.total_mass;
-}
-
-// A ratio of separately computed integrals can exceed 1 by the quadrature's rounding (the
-// mass below theta against the total, for theta near the upper cutoff); a NaN stays NaN.
-double at_most_one(double p) { return p > 1 ? 1 : p; }
-
-bool valid_tilted(double nu, double b) { return nu >= 2 && nu < INFINITY && std::isfinite(b); }
-
-// The angle of t on the record's scale, t = sqrt(nu) tan(theta); +-inf maps to +-pi/2.
-double angle_of(double nu, double t) { return std::atan(t / std::sqrt(nu)); }
-
-// The tilt and the angle of the test statistic for the hypothesised mean mu, or false when
-// the arguments are outside the domain or r0 overflows.
+// The degrees of freedom, the tilt and the angle of the test statistic for the
+// hypothesised mean mu.
 struct test_point {
   double nu, tilt, theta;
 };
 
-bool make_test_point(double n, double ybar, double s, double mu, test_point* point) {
-  if (!(valid_sample(n, s) && std::isfinite(ybar) && mu > 0 && mu < INFINITY)) return false;
-  const double nu = n - 1;
-  const double a = (s * nu) * s / n;  // as in Land's equation, so r0 is its r at x0
+// The test point, or nothing when the arguments are outside the domain or r0 overflows.
+std::optional<test_point> make_test_point(double n, double ybar, double s, double mu) {
+  if (!(valid_sample(n, s) && std::isfinite(ybar) && mu > 0 && mu < INFINITY)) return {};
+  const double a = ml_variance(n, s);  // so that r0 is Land's r at x0
   const double x0 = ybar - std::log(mu);
   const double r0 = std::sqrt(x0 * x0 + a);
-  if (!(r0 < INFINITY)) return false;
-  *point = {nu, -0.5 * r0, std::atan2(x0, std::sqrt(a))};
-  return true;
+  if (!(r0 < INFINITY)) return {};
+  return test_point{n - 1, -0.5 * r0, std::atan2(x0, std::sqrt(a))};
 }
 
-// The integral of (sin(theta) - mean) f(theta) from a to b, split at the mode when it lies
-// between them so that each piece starts at the reference level. The callers integrate a
-// tail that lies wholly on one side of asin(mean), where the integrand keeps one sign.
+// The integral of (sin(theta) - mean) f(theta) from a to b, split at the mode. The callers
+// integrate a tail that lies wholly on one side of asin(mean), where the integrand keeps one
+// sign.
 double centred_sine_mass(const t_land_distribution& dist, double mean, double a, double b) {
   const auto piece = [&dist, mean](double lo, double hi) {
     return integrate_adaptive(
@@ -75,8 +57,7 @@ double centred_sine_mass(const t_land_distribution& dist, double mean, double a,
         },
         lo, hi);
   };
-  if (a < dist.mode && dist.mode < b) return piece(a, dist.mode) + piece(dist.mode, b);
-  return piece(a, b);
+  return split_at_mode(dist, piece, a, b);
 }
 
 // Absolute tolerance of the search for the far end of the acceptance region, as for the
@@ -85,42 +66,29 @@ constexpr double far_end_abs_tol = 5e-16;
 
 }  // namespace
 
-double t_land_cdf(double nu, double b, double t) {
-  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
-  const t_land_distribution dist(nu, b);
-  return at_most_one(dist.cdf(angle_of(nu, t)));
-}
-
-double t_land_ccdf(double nu, double b, double t) {
-  if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
-  const t_land_distribution dist(nu, b);
-  return at_most_one(upper_tail(dist, angle_of(nu, t)));
-}
-
 double lognormal_pvalue_less(double n, double ybar, double s, double mu) {
-  test_point point;
-  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
-  const t_land_distribution dist(point.nu, point.tilt);
-  return at_most_one(dist.cdf(point.theta));
+  const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
+  if (!point) return nan;
+  const t_land_distribution dist(point->nu, point->tilt);
+  return at_most_one(dist.cdf(point->theta));
 }
 
 double lognormal_pvalue_greater(double n, double ybar, double s, double mu) {
-  test_point point;
-  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
-  const t_land_distribution dist(point.nu, point.tilt);
-  return at_most_one(upper_tail(dist, point.theta));
+  const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
+  if (!point) return nan;
+  const t_land_distribution dist(point->nu, point->tilt);
+  return at_most_one(dist.ccdf(point->theta));
 }
 
 // Twice the smaller tail, each taken from its own end so that both keep their relative
 // accuracy; at most 1, which the two tails reach together at the median.
 double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
-  test_point point;
-  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
-  const t_land_distribution dist(point.nu, point.tilt);
-  const double lower = dist.cdf(point.theta);
-  const double tail = lower <= 0.5 ? lower : upper_tail(dist, point.theta);
-  const double p = 2 * tail;
-  return at_most_one(p);
+  const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
+  if (!point) return nan;
+  const t_land_distribution dist(point->nu, point->tilt);
+  const double lower = dist.cdf(point->theta);
+  const double tail = lower <= 0.5 ? lower : dist.ccdf(point->theta);
+  return at_most_one(2 * tail);
 }
 
 // The unbiased two-sided region [theta1, theta2] of level alpha solves
@@ -133,10 +101,10 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
 // two tails. Written with the tails, every integral keeps its relative accuracy when alpha is
 // small; below asin(m) the same holds mirrored.
 double lognormal_pvalue_umpu(double n, double ybar, double s, double mu) {
-  test_point point;
-  if (!make_test_point(n, ybar, s, mu, &point)) return nan;
-  t_land_distribution dist(point.nu, point.tilt);
-  const double theta0 = point.theta;
+  const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
+  if (!point) return nan;
+  t_land_distribution dist(point->nu, point->tilt);
+  const double theta0 = point->theta;
   if (!(dist.lower_cutoff < theta0 && theta0 < dist.upper_cutoff)) return 0;
   const double mean = dist.sine_weighted_mass() / dist.total_mass;
   const double centre = std::asin(mean);
@@ -148,13 +116,13 @@ double lognormal_pvalue_umpu(double n, double ybar, double s, double mu) {
         dist.lower_cutoff, centre, far_end_abs_tol);
     // No sign change (NaN) means theta0 lies so close to asin(m) that the tails balance
     // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
-    p = dist.cdf(std::isnan(theta1) ? centre : theta1) + upper_tail(dist, theta0);
+    p = dist.cdf(std::isnan(theta1) ? centre : theta1) + dist.ccdf(theta0);
   } else {
     const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, theta0);
     const double theta2 = brent_root(
         [&](double t) { return lower + centred_sine_mass(dist, mean, t, dist.upper_cutoff); },
         centre, dist.upper_cutoff, far_end_abs_tol);
-    p = dist.cdf(theta0) + upper_tail(dist, std::isnan(theta2) ? centre : theta2);
+    p = dist.cdf(theta0) + dist.ccdf(std::isnan(theta2) ? centre : theta2);
   }
   return at_most_one(p);
 }

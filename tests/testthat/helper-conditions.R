@@ -1,0 +1,15 @@
+# Evaluates `call` where the test runs and expects the first condition it signals to be of
+# `class` (an error unless said otherwise), with the message `msg`, reported against `call`
+# itself: the call as the user typed it, not one made inside the package. A failure names
+# the call.
+expect_condition_at <- function(call, msg, class = "error", env = parent.frame()) {
+  cond <- tryCatch(eval(call, env), condition = function(c) c)
+  case <- paste(deparse(call), collapse = " ")
+  expect(inherits(cond, class), sprintf("%s signalled no %s (got an object of class %s)",
+                                        case, class, paste(class(cond), collapse = "/")))
+  if (!inherits(cond, "condition")) {
+    return(invisible(cond))
+  }
+  expect_identical(conditionMessage(cond), msg, info = case)
+  expect_identical(conditionCall(cond), call, info = case)
+}
