@@ -28,8 +28,12 @@ install: setup  ## install the R package into build/Rlib
 	R CMD INSTALL --preclean --no-multiarch --library=$(RLIB) .
 	rm -f src/*.o src/*.so
 
-r-test: install  ## run the R suite (testthat)
-	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
+# The native build comes first: test-power-native.R compares R's power with the library's
+# through the power_driver program, which it finds in VELBROOK_POWER_DRIVER (and fails
+# without; R CMD check, which leaves the variable unset, skips it).
+r-test: install native  ## run the R suite (testthat), after the native build it compares with
+	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
+	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with
 # add_subdirectory, by the small project in tests/cmake/consumer.
@@ -65,15 +69,18 @@ web-test: native install  ## the native suite under node, the module against the
 	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then the
-# cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
-# vector call, then land_h's speed-up over cores (bench-parallel alone runs only that).
+# umpu_bench (when present) runs, then the R call path is timed against native calls, then one
+# power and one sample size of power_land_test() against the native ones (add --slow by hand
+# for the cases where R takes minutes), then the cost of land_ci()'s p-value is measured,
+# then a Python loop of scalar calls against one vector call, then land_h's speed-up over
+# cores (bench-parallel alone runs only that).
 bench: install python  ## run every benchmark (never part of test or CI)
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
+	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
