@@ -26,6 +26,10 @@ BUILD=$build JOBS=$jobs bash web/build.sh --tests
 # The native suite, its tests dealt out to $jobs processes side by side, each with its own
 # log. (GoogleTest's sharding variables do not reach a program under node: emscripten gives
 # it an environment of its own.)
+# The native build's share of the comparison below runs meanwhile.
+"$build/web-test/calls-native" > "$build/web-test/calls-native.jsonl" &
+calls_pid=$!
+
 suite=$build/wasm/native_tests.js
 mapfile -t tests < <(node --no-experimental-fetch "$suite" --gtest_list_tests |
   awk '/^[^ ]/ && /\.$/ {suite = $1} /^  / {print suite $1}')
@@ -52,10 +56,19 @@ passed=$(grep -h "^\[  PASSED  \]" "$logs"/*.log | awk '{n += $4} END {print n}'
 [ "$passed" = "${#tests[@]}" ] || { echo "web-test: the processes ran $passed of the ${#tests[@]} tests listed"; exit 1; }
 echo "web-test: all $passed native tests passed under node"
 
-# The same calls in both builds, for the comparison in web/tests/module.test.mjs.
-"$build/web-test/calls-native" > "$build/web-test/calls-native.jsonl"
-node --no-experimental-fetch "$build/web-test/calls.js" --replay \
-  < "$build/web-test/calls-native.jsonl" > "$build/web-test/calls-wasm.jsonl"
+# The same calls in the WebAssembly build, for the comparison in web/tests/module.test.mjs:
+# the native build's calls replayed in $jobs pieces side by side, put back in order.
+wait $calls_pid
+pieces=$build/web-test/pieces
+rm -rf "$pieces" && mkdir -p "$pieces"
+split -n l/"$jobs" -d -a 3 "$build/web-test/calls-native.jsonl" "$pieces/calls-"
+pids=()
+for piece in "$pieces"/calls-*; do
+  node --no-experimental-fetch "$build/web-test/calls.js" --replay < "$piece" > "$piece.wasm" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+cat "$pieces"/calls-*.wasm > "$build/web-test/calls-wasm.jsonl"
 
 # The browser tests' packages, from the lockfile (again whenever it changes).
 stamp=web/node_modules/.velbrook-lockfile

@@ -505,8 +505,8 @@
     row("Power", value("power", plan.power, (x) => formatNumber(x, 4)));
     body.append(list);
     const what = plan.kind === "n" ? `The smallest sample that reaches a power of ` +
-      `${formatNumber(plan.target, 7)} has ${plan.n} measurements: with` : "With";
-    body.append(element("p", `${what} ${plan.n} measurements, a geometric SD of ` +
+      `${formatNumber(plan.target, 7)} has ${plan.n} measurements. With them,` : `With ${plan.n} measurements,`;
+    body.append(element("p", `${what} a geometric SD of ` +
       `${formatNumber(plan.gsd, 7)} and a true mean ${ratio} times the action level, Land's ` +
       `exact test at the ${level} level shows the mean ${direction} the action level with ` +
       `probability ${formatNumber(plan.power, 4)}.`, "sentence"));

@@ -1,8 +1,9 @@
 // The page in headless Chromium, served from build/web on 127.0.0.1 by the test itself:
 // the bundled concentrations and typed summaries against R's land_ci() and
-// land_ci_summary() (from the package installed in build/Rlib, run here), a CSV of two
-// groups, the message for each bad input, Cancel, links that reproduce a result, the page
-// opened as a file, and a screenshot of the results in build/web-test.
+// land_ci_summary(), and plans against power_land_test() (from the package installed in
+// build/Rlib, run here), a CSV of two groups, the message for each bad input, Cancel,
+// links that reproduce a result, the page opened as a file, and a screenshot of the
+// results in build/web-test.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -15,7 +16,8 @@ import { build, launch, root, serve, site } from "./helpers.mjs";
 const CONCENTRATIONS = [8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09,
                         5.70, 15.57, 6.68, 8.15, 5.56];
 
-// R's numbers for the cases below, each as {lcl, ucl, estimate, meanlog, sdlog, p}.
+// R's numbers for the cases below, each as {lcl, ucl, estimate, meanlog, sdlog, p}, and for
+// the plans {n, power}.
 function fromR() {
   const script = `
     suppressPackageStartupMessages(library(Velbrook))
@@ -33,6 +35,11 @@ function fromR() {
     out("summary_geometric", land_ci_summary(15, log(8), log(1.5), conf.level = 0.9, mu = 6))
     out("group_a", land_ci(x[1:8], alternative = "less"))
     out("group_b", land_ci(x[9:15], alternative = "less"))
+    plan <- function(name, r) cat(sprintf('"%s": {"n": "%.17g", "power": "%.17g"}', name, r$n, r$power), "\n")
+    plan("power_less", power_land_test(n = 10, sdlog = log(2), ratio = 0.5))
+    plan("n_less", power_land_test(sdlog = log(2), ratio = 0.5, power = 0.8))
+    plan("power_greater", power_land_test(n = 10, sdlog = log(2), ratio = 2, conf.level = 0.9,
+                                          alternative = "greater"))
   `;
   const text = execFileSync("Rscript", ["-e", script], {
     encoding: "utf8", env: { ...process.env, R_LIBS: join(build, "Rlib") },
@@ -299,6 +306,75 @@ test("Cancel ends long work at once, and the page answers the next click", async
   await page.close();
 });
 
+// A control of the planning panel by its visible label.
+function planField(page, label) {
+  return page.locator("#panel-planning").getByLabel(label, { exact: true });
+}
+
+async function plan(page, { side = "less", gsd, ratio, conf = "0.95", n, power }) {
+  await page.getByRole("tab", { name: "Planning" }).click();
+  await planField(page, "The test should show that the mean is").selectOption(side);
+  await planField(page, "Geometric SD (a guess)").fill(gsd);
+  await planField(page, "True mean / action level").fill(ratio);
+  await planField(page, "Confidence level").fill(conf);
+  if (n !== undefined) {
+    await page.getByRole("radio", { name: "Power for a sample size" }).check();
+    await planField(page, "Sample size n").fill(n);
+  } else {
+    await page.getByRole("radio", { name: "Smallest sample size for a power" }).check();
+    await planField(page, "Target power").fill(power);
+  }
+  await page.getByRole("button", { name: "Compute", exact: true }).click();
+}
+
+test("planning: the power for n and the smallest n for a power, as power_land_test() gives them", async () => {
+  const page = await open();
+  const results = page.locator("#plan-results");
+  await plan(page, { gsd: "2", ratio: "0.5", n: "10" });
+  near(await result(page, "power", results), R.power_less.power, 1e-8, "power, less");
+  await results.getByText(/shows the mean below the action level with probability 0\.6468/).waitFor();
+  await plan(page, { gsd: "2", ratio: "0.5", power: "0.8" });
+  assert.equal(await result(page, "n", results), R.n_less.n);
+  near(await result(page, "power", results), R.n_less.power, 1e-8, "power reached, less");
+  await results.getByText(/smallest sample that reaches a power of 0\.8 has 14 measurements\./).waitFor();
+  await plan(page, { side: "greater", gsd: "2", ratio: "2", conf: "0.9", n: "10" });
+  near(await result(page, "power", results), R.power_greater.power, 1e-8, "power, greater");
+  // Bad plans: the message beside the field, no result.
+  const bad = [
+    [{ gsd: "0.8", ratio: "0.5", n: "10" }, "plan-gsd", "the geometric SD must be a number greater than 1"],
+    [{ gsd: "2", ratio: "1.2", power: "0.8" }, "plan-ratio", "the ratio must be below 1"],
+    [{ gsd: "2", ratio: "0.5", n: "2.5" }, "plan-n", "the sample size must be a whole number of at least 3"],
+    [{ gsd: "2", ratio: "0.5", power: "1" }, "plan-power", "the target power must lie strictly between 0 and 1"],
+  ];
+  for (const [form, id, want] of bad) {
+    await plan(page, form);
+    await page.locator(`#${id}-error[role="alert"]`).filter({ hasText: want }).waitFor();
+    assert.equal(await results.locator("[data-result]").count(), 0, want);
+  }
+  // No sample size up to 10,000: said in words (the search ends at once, on the power's bound).
+  await plan(page, { gsd: "3", ratio: "0.99", power: "0.9" });
+  await results.getByText(/No sample size up to 10,000 reaches a power of 0\.9/).waitFor();
+  await page.close();
+});
+
+test("Cancel stops a long sample-size search, and the page answers the next click", async () => {
+  const page = await open();
+  // Some 25 s of search that ends finding no n up to 10,000.
+  await plan(page, { gsd: "3", ratio: "0.93", conf: "0.999", power: "0.99" });
+  const cancel = page.getByRole("button", { name: "Cancel" });
+  await page.locator("#plan-progress .progress-text").filter({ hasText: /computing, \d/ }).waitFor();
+  await cancel.click();
+  await page.locator("#plan-status").filter({ hasText: "Cancelled." }).waitFor();
+  assert.ok(await cancel.isHidden());
+  assert.equal(await page.locator("#plan-results [data-result]").count(), 0);
+  // A worker still searching would hold this answer back past the timeout.
+  await plan(page, { gsd: "2", ratio: "0.5", n: "10" });
+  await page.locator('#plan-results [data-result="power"]').waitFor({ timeout: 10000 });
+  near(await result(page, "power", page.locator("#plan-results")), R.power_less.power, 1e-8,
+       "power after Cancel");
+  await page.close();
+});
+
 test("the fragment holds the form: a link reproduces its result", async () => {
   const page = await open();
   await pasteExample(page);
@@ -320,6 +396,10 @@ test("the fragment holds the form: a link reproduces its result", async () => {
   near(await result(typed, "ucl"), R.summary_geometric.ucl, 1e-13, "upper limit from a link");
   near(await result(typed, "p-value"), R.summary_geometric.p, 1e-9, "p-value from a link");
   await typed.close();
+  // And a plan.
+  const planned = await open("#tab=planning&plan=n&side=less&gsd=2&ratio=0.5&conf=0.95&power=0.8");
+  assert.equal(await result(planned, "n", planned.locator("#plan-results")), R.n_less.n);
+  await planned.close();
 });
 
 test("opened as a file, with nothing fetched from anywhere", async () => {

@@ -1,7 +1,8 @@
 // A fixed set of calls to every function of land.h, for comparing two builds of the library
 // (native and WebAssembly). The arguments come from a seeded generator (std::mt19937_64,
 // whose sequence the standard fixes); each line of the output is one call as JSON:
-//   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper])
+//   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper], a sample
+//                                               size [n, power])
 // with numbers written to 17 significant digits (they read back as the same doubles) and
 // NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
 //
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <string>
 #include <utility>
@@ -44,9 +46,10 @@ double level() {
   return uniform(0.001, 0.999);
 }
 
-// One argument, by its name in land.h. A name missing here stops the program: a new
-// argument needs a range before its function can be compared.
-double argument(const std::string& name, const std::vector<std::pair<std::string, double>>& so_far) {
+// One argument of a function, by its name in land.h. A name missing here stops the program:
+// a new argument needs a range before its function can be compared.
+double argument(const std::string& function, const std::string& name,
+                const std::vector<std::pair<std::string, double>>& so_far) {
   const auto earlier = [&](const char* which) {
     for (const auto& [n, v] : so_far) {
       if (n == which) return v;
@@ -55,7 +58,9 @@ double argument(const std::string& name, const std::vector<std::pair<std::string
     std::exit(2);
   };
   if (name == "n") {
-    const double n = log_uniform(3, 3000);
+    // A power integrates H over s, some hundred of them: planned samples stay below 300.
+    const bool power = function.compare(0, 15, "lognormal_power") == 0;
+    const double n = log_uniform(3, power ? 300 : 3000);
     return uniform() < 0.5 ? std::round(n) : n;  // whole samples, and the real n H accepts
   }
   if (name == "nu") return log_uniform(2, 3000);
@@ -69,6 +74,12 @@ double argument(const std::string& name, const std::vector<std::pair<std::string
   if (name == "b") return uniform(-10, 10);
   if (name == "t") return uniform(-6, 6);
   if (name == "ybar") return uniform(-3, 3);
+  // Planning: a guess of the log SD, the true mean over the action level (either side of
+  // 1, not so close to it that the sample needs thousands: the far side gives the power of
+  // a test that cannot succeed, or no sample size) and the target power.
+  if (name == "sigma") return log_uniform(0.1, 2);
+  if (name == "ratio") return uniform() < 0.5 ? uniform(0.3, 0.8) : uniform(1.25, 3);
+  if (name == "power") return uniform(0.5, 0.95);
   if (name == "mu") {
     // Around the estimated mean, up to four standard errors of its log away.
     const double n = earlier("n"), ybar = earlier("ybar"), s = earlier("s");
@@ -106,6 +117,7 @@ void write_number(double x) {
 
 std::vector<double> values_of(double y) { return {y}; }
 std::vector<double> values_of(land::interval y) { return {y.lower, y.upper}; }
+std::vector<double> values_of(land::sample_size y) { return {y.n, y.power}; }
 
 template <class R, class... A, std::size_t... i>
 R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
@@ -131,6 +143,7 @@ function make_function(const char* name, R (*f)(A...), const char* argument_name
 // arguments and are left out.
 #define VELBROOK_FUNCTION_value(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_sample_size(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_count(name, args)
 #define VELBROOK_FUNCTION_none(name, args)
 
@@ -238,15 +251,26 @@ int main(int argc, char** argv) {
     time_calls(functions);
     return 0;
   }
-  // Shared out evenly, the first functions taking one more each where the total does not
-  // divide.
+  // Shared out in proportion to the weights, the first functions taking one more each where
+  // the total does not divide. A power is an integral of a hundred or so H over s, and a
+  // sample size a search over such powers: the functions of a log SD sigma, a quarter share.
   const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
-  const int count = static_cast<int>(functions.size());
-  for (int i = 0; i < count; ++i) {
+  std::vector<int> weights;
+  for (const function& f : functions) {
+    const bool planning = std::count(f.arguments.begin(), f.arguments.end(), "sigma") > 0;
+    weights.push_back(planning ? 1 : 4);
+  }
+  const int weight_sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<int> shares;
+  for (int w : weights) shares.push_back(total * w / weight_sum);
+  for (int left = total - std::accumulate(shares.begin(), shares.end(), 0), i = 0; left > 0; --left) {
+    ++shares[i++];
+  }
+  for (std::size_t i = 0; i < functions.size(); ++i) {
     const function& f = functions[i];
-    for (int k = 0; k < total / count + (i < total % count ? 1 : 0); ++k) {
+    for (int k = 0; k < shares[i]; ++k) {
       std::vector<std::pair<std::string, double>> args;
-      for (const std::string& a : f.arguments) args.emplace_back(a, argument(a, args));
+      for (const std::string& a : f.arguments) args.emplace_back(a, argument(f.name, a, args));
       std::vector<double> x;
       for (const auto& a : args) x.push_back(a.second);
       write_call(f.name, x, f.call(x));

@@ -52,7 +52,8 @@ test("every function of land.h is there under its name, with its arity and kind 
       assert.throws(() => m[name](...Array(arity - 1).fill(1)), /expected/, name);
       const call = native.find((c) => c.f === name);
       const y = m[name](...call.x);
-      if (result === "pair") assert.deepEqual(Object.keys(y), ["lower", "upper"], name);
+      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"] }[result];
+      if (keys) assert.deepEqual(Object.keys(y), keys, name);
       else assert.equal(typeof y, "number", name);
     }
   }
