@@ -7,7 +7,7 @@ RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 PYTHON   ?= /usr/bin/python3
 PYLIB    := $(BUILD)/python
 
-.PHONY: help setup native native-test package-test install r-test python python-test test demo bench bench-parallel check clean
+.PHONY: help setup native native-test package-test install r-test python python-test python-wheel python-dist-test test demo bench bench-parallel check clean
 
 # The first target: make alone lists the targets, each with the comment after its '##'.
 help:  ## list the targets
@@ -46,13 +46,21 @@ python: setup  ## build the Python package into build/python
 	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) setup.py -q build \
 	  --build-base $(abspath $(BUILD))/python-build --build-lib $(abspath $(PYLIB))
 
-# Run from the top directory, so that python/velbrook (which lacks the compiled module) is
-# not found before build/python.
 python-test: python  ## run the Python suite (pytest)
 	PYTHONPATH=$(abspath $(PYLIB)) VELBROOK_RLIB=$(abspath $(RLIB)) $(PYTHON) -m pytest -q \
 	  -p no:cacheprovider python/tests
 
-test: native-test sanitize-test package-test r-test python-test web-test  ## set up and run every test suite (what CI runs)
+# The sdist, and the wheel built from it, offline with Debian's python3-build.
+python-wheel: setup  ## build the Python sdist and wheel into build/python/dist
+	rm -rf $(PYLIB)/dist
+	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) -m build --no-isolation \
+	  --outdir $(abspath $(PYLIB))/dist .
+
+# The wheel installed into a fresh virtual environment and the suite run there.
+python-dist-test: python-wheel  ## check the sdist and wheel, and test the wheel in a fresh venv
+	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
+
+test: native-test sanitize-test package-test r-test python-test python-dist-test web-test  ## set up and run every test suite (what CI runs)
 
 demo: install web  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
