@@ -1,7 +1,8 @@
 // The module build/web/velbrook.js under node: every function of land.h under its C++
 // name, the published example, and the 2,000 fixed calls of calls.cpp against the native
 // build (to 1e-11 relative) and against the same library linked without the bindings (bit
-// for bit, so that what the native suite showed under node holds for the module).
+// for bit, so that what the native suite showed under node holds for the module); and the
+// page's worker runs the same wasm.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -40,6 +41,22 @@ test("the factory is the module's default export and gives a new instance each t
   const other = await createVelbrook();
   assert.notEqual(other, m);
   assert.equal(other.H(15, 0.4272, 0.05), m.H(15, 0.4272, 0.05));
+});
+
+// The wasm embedded in a script of the build, as a data URL.
+function embeddedWasm(text) {
+  const found = text.match(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/);
+  assert.ok(found, "a wasm embedded as a data URL");
+  return Buffer.from(found[1], "base64");
+}
+
+test("the page's worker runs the very wasm of the module", () => {
+  // worker-source.js holds the worker's source as one string literal.
+  const script = readFileSync(join(site, "worker-source.js"), "utf8");
+  const worker = JSON.parse(script.slice(script.indexOf("= ") + 2, script.lastIndexOf(";")));
+  const wasm = embeddedWasm(worker);
+  assert.ok(wasm.equals(embeddedWasm(readFileSync(join(site, "velbrook.js"), "utf8"))));
+  assert.equal(wasm.subarray(0, 4).toString("latin1"), "\0asm");
 });
 
 test("every function of land.h is there under its name, with its arity and kind of result", () => {
