@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -58,7 +58,7 @@ double argument(const std::string& function, const std::string& name,
     std::exit(2);
   };
   if (name == "n") {
-    // A power integrates H over s, some hundred of them: planned samples stay below 300.
+    // The n of a power is a planned campaign's: below 300.
     const bool power = function.compare(0, 15, "lognormal_power") == 0;
     const double n = log_uniform(3, power ? 300 : 3000);
     return uniform() < 0.5 ? std::round(n) : n;  // whole samples, and the real n H accepts
