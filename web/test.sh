@@ -70,12 +70,20 @@ done
 for pid in "${pids[@]}"; do wait "$pid"; done
 cat "$pieces"/calls-*.wasm > "$build/web-test/calls-wasm.jsonl"
 
-# The browser tests' packages, from the lockfile (again whenever it changes).
+# The browser tests' packages, from the lockfile (again whenever it changes). Only the
+# browser tests need them: where the npm registry cannot be reached they are left out, with
+# a message, and the module and statistics tests still run.
 stamp=web/node_modules/.velbrook-lockfile
+browser=yes
 if ! cmp -s web/package-lock.json "$stamp"; then
-  (cd web && npm ci --no-audit --no-fund --loglevel=error)
-  cp web/package-lock.json "$stamp"
+  if (cd web && npm ci --no-audit --no-fund --loglevel=error); then
+    cp web/package-lock.json "$stamp"
+  else
+    browser=no
+    echo "web-test: WARNING: npm ci failed (is the npm registry reachable?); the browser tests are skipped"
+  fi
 fi
 for file in web/tests/*.test.mjs; do
+  if [ $browser = no ] && [ "$(basename "$file")" = browser.test.mjs ]; then continue; fi
   BUILD=$build node --test "$file"
 done
