@@ -622,6 +622,186 @@ def relative_sensitivity(f, args, which, rel=mpf(10) ** -15):
 
 
 # ---------------------------------------------------------------------------------------
+# Deep tails and the ends of the range
+
+class EdgeTilted:
+    """The tilted distribution of Tilted with every point held by its distances from the two
+    ends of (-1, 1), v = 1 + u and w = 1 - u (v + w = 2), each integral taken in the distance
+    from the nearer end. A tail within 1e-300 of an end, or a distribution that a huge tilt
+    squeezes against one, keeps its digits, where u itself would round to -1 or 1."""
+
+    def __init__(self, nu, c):
+        self.nu, self.c = mpf(nu), mpf(c)
+        self.k = (self.nu - 2) / 2
+        nu_, c_, k = self.nu, self.c, self.k
+        pts = {(mpf(1), mpf(1))}  # u = 0, where the integrals change coordinate
+        # nu = 2: the density e^(c u) is largest at the end on c's side
+        self.mode = (mpf(1), mpf(1)) if c_ == 0 else self._point(mpf(0), c_ > 0)
+        if k > 0:
+            # The mode of (1 - u^2)^k e^(c u), 2c/((nu - 2) + sqrt(D)) with D = (nu - 2)^2 + 4c^2,
+            # and its distance from the end on c's side from sqrt(D) - 2|c| = (nu - 2)^2/(sqrt(D) + 2|c|).
+            root = mp.sqrt((nu_ - 2) ** 2 + 4 * c_ * c_)
+            d = (nu_ - 2) + root
+            near = ((nu_ - 2) + (nu_ - 2) ** 2 / (root + 2 * abs(c_))) / d
+            mode = self._point(near, c_ >= 0)
+            self.mode = mode
+            curv = (nu_ - 2) * (1 + (mode[0] - 1) * (1 - mode[1])) / (mode[0] * mode[1]) ** 2
+            width = 1 / mp.sqrt(curv)
+            self.ref = self.logw(*mode)
+            pts.add(mode)
+            for m in (1, 3, 8, 20, 50, 150):
+                for dist in (near - m * width, near + m * width):
+                    if 0 < dist < 2:
+                        pts.add(self._point(dist, c_ >= 0))
+        else:  # nu = 2: e^(c u), largest at the end on c's side
+            self.ref = abs(c_)
+            if c_ != 0:
+                for m in (1, 3, 8, 20, 50, 150):
+                    if m / abs(c_) < 2:
+                        pts.add(self._point(m / abs(c_), c_ >= 0))
+        self.pts = [(mpf(0), mpf(2))] + sorted(pts) + [(mpf(2), mpf(0))]
+        self.pieces = [self.integral(self.pts[i], self.pts[i + 1])
+                       for i in range(len(self.pts) - 1)]
+        self.total = mp.fsum(self.pieces)
+
+    @staticmethod
+    def _point(dist, upper):
+        """The point at distance dist from the upper end (upper true) or the lower one, as (v, w)."""
+        return (2 - dist, dist) if upper else (dist, 2 - dist)
+
+    def logw(self, v, w):
+        return self.k * mp.log(v * w) + self.c * ((v - 1) if v <= 1 else (1 - w))
+
+    def integral(self, a, b):
+        """The integral of the density between points a and b (as (v, w), a below b), taken in
+        v on the lower half and in w on the upper half."""
+        if not a[0] < b[0]:
+            return mpf(0)
+        if b[0] <= 1:
+            return mp.quad(lambda v: mp.exp(self.logw(v, 2 - v) - self.ref), [a[0], b[0]])
+        if a[0] >= 1:
+            return mp.quad(lambda w: mp.exp(self.logw(2 - w, w) - self.ref), [b[1], a[1]])
+        one = (mpf(1), mpf(1))
+        return self.integral(a, one) + self.integral(one, b)
+
+    def lower(self, x):
+        """The mass from the lower end to the point x, summed from the lower end."""
+        if x[0] < self.mode[0]:
+            return self.tail(x[0], False)
+        i = max(j for j in range(len(self.pts)) if self.pts[j][0] <= x[0])
+        return mp.fsum(self.pieces[:i]) + self.integral(self.pts[i], x)
+
+    def upper(self, x):
+        """The mass from the point x to the upper end, summed from the upper end."""
+        if x[1] < self.mode[1]:
+            return self.tail(x[1], True)
+        i = min(j for j in range(len(self.pts)) if self.pts[j][0] >= x[0])
+        return mp.fsum(self.pieces[i:]) + self.integral(x, self.pts[i])
+
+    def tail(self, d, upper):
+        """The mass between an end and the point at distance d from it, on that end's side of
+        the mode, where the density rises all the way to the point. With the distance
+        d e^(-s) the integral is d times that of exp(F(d e^(-s)) - F(d) - s) over s > 0, F the
+        log-density, which falls off at least exponentially from 1 at s = 0: one smooth
+        integrand however many e-folds the density spans between the end and the point."""
+        def logf(dist):
+            return self.logw(2 - dist, dist) if upper else self.logw(dist, 2 - dist)
+        k, c = self.k, (-self.c if upper else self.c)
+        top = logf(d)
+        rate = d * (k * (1 / d - 1 / (2 - d)) + c) + 1  # -d/ds of the exponent at s = 0
+        g = lambda s: mp.exp(logf(d * mp.exp(-s)) - top - s)
+        pts = [mpf(0)] + [m / rate for m in (1, 3, 10, 30, 100)] + [mp.inf]
+        return d * mp.exp(top - self.ref) * mp.quad(g, pts)
+
+    def tail_quantile(self, tail, upper):
+        """The point beyond which (upper) or below which the mass is tail times the total, by
+        solving log(mass) = log(tail M) in the logarithm of the distance from that end."""
+        target = mp.log(tail * self.total)
+
+        def f(y):
+            dist = mp.exp(y)
+            if upper:
+                return target - mp.log(self.upper((2 - dist, dist)))
+            return mp.log(self.lower((dist, 2 - dist))) - target
+
+        # f increases with y for the lower tail and decreases for the upper one; bracket the
+        # sign change between y = log 2 (the whole range) and a point far enough in.
+        hi = mp.log(2)
+        lo = mpf(-1)
+        while (f(lo) > 0) != upper:
+            lo *= 2
+        y = illinois(f, lo, hi)
+        dist = mp.exp(y)
+        return self._point(dist, upper)
+
+    def t_density(self, x):
+        """The normalised density in t at the point x: w/M times (v w)^(3/2)/sqrt(nu)."""
+        v, w = x
+        return mp.exp(self.logw(v, w) - self.ref) / self.total * (v * w) ** mpf(1.5) / \
+            mp.sqrt(self.nu)
+
+    def t_of(self, x):
+        v, w = x
+        u = (v - 1) if v <= 1 else (1 - w)
+        return mp.sqrt(self.nu) * u / mp.sqrt(v * w)
+
+
+def edge_point(x, r, a):
+    """The point u = x/r, r = sqrt(x^2 + a), as its distances (1 + u, 1 - u) from the ends:
+    the one that cancels is a/(r (r + |x|))."""
+    near = a / (r * (r + abs(x)))
+    return (near, 2 - near) if x < 0 else (2 - near, near)
+
+
+def land_root_tail(n, s, p):
+    """x* of Land's equation at a level p in a deep tail, from the tail itself:
+    log(mass below x/r) = log(p M) for p <= 1/2, log(mass above x/r) = log((1 - p) M) above,
+    each tail taken from its own end. Returns x*, dx*/dp and 1/g'(x*)."""
+    n, s, p = mpf(n), mpf(s), mpf(p)
+    nu = n - 1
+    a = s * s * nu / n
+    upper = p > mpf(1) / 2
+    tail = 1 - p if upper else p
+
+    def make_phi():
+        nu_, a_, log_tail = +nu, +a, mp.log(tail)
+
+        def phi(x):
+            r = mp.sqrt(x * x + a_)
+            dist = EdgeTilted(nu_, -(nu_ + 1) * r / 2)
+            point = edge_point(x, r, a_)
+            if upper:
+                return log_tail - mp.log(dist.upper(point) / dist.total)
+            return mp.log(dist.lower(point) / dist.total) - log_tail
+        return phi
+
+    x = refine(make_phi, max(s * s + 4 * s, mpf(1)))
+    phi = make_phi()
+    h = mpf(10) ** -18 * max(1, abs(x))
+    # phi is the logarithm of the tail, so dp/dx is the tail times its slope
+    dxdp = 2 * h / ((phi(x + h) - phi(x - h)) * tail)
+
+    def g(x):  # Land's equation as written, x - r u_p(r), the quantile from the same tail
+        r = mp.sqrt(x * x + a)
+        dist = EdgeTilted(nu, -(nu + 1) * r / 2)
+        v, w = dist.tail_quantile(tail, upper)
+        return x - r * ((v - 1) if v <= 1 else (1 - w))
+    return x, dxdp, slope_inverse(g, x)
+
+
+def row_tilted_tail(nu, b, p):
+    dist = EdgeTilted(nu, (mpf(nu) + 1) * mpf(b))
+    upper = p > 0.5
+    x = dist.tail_quantile(1 - mpf(p) if upper else mpf(p), upper)
+    return [dist.t_of(x), 1 / dist.t_density(x), None, None]
+
+
+def row_h_tail(n, s, p):
+    x, dxdp, dxdg = land_root_tail(n, s, p)
+    return [h_of_root(x, n, s), x, dxdp, dxdg]
+
+
+# ---------------------------------------------------------------------------------------
 # Rows: kind, three arguments, three values (unused ones empty)
 
 def fmt(v):
