@@ -438,23 +438,29 @@ TEST(TiltedTDomain, EqualTailedLevels) {
         << "nu=" << a.nu << " alpha=" << a.alpha;
   }
 
-  // 1 - alpha/2 rounds to 1 for alpha <= 2^-53: no upper quantile; 2^-52 still has one.
-  for (double alpha : {1e-17, std::ldexp(1.0, -53), std::ldexp(1.0, -80)}) {
+  // The upper quantile exists for levels up to 1 - 1e-7 (alpha/2 = 1e-7) and is NaN beyond,
+  // where 1 - alpha/2 carries too little of its tail (and for alpha <= 2^-53 rounds to 1);
+  // the lower member keeps its level.
+  for (double alpha : {1.9e-7, std::ldexp(1.0, -52), 1e-17, std::ldexp(1.0, -53),
+                       std::ldexp(1.0, -80)}) {
     const land::interval r = land::t_equal_tailed(5, 0.5, alpha);
     EXPECT_TRUE(std::isfinite(r.lower) && r.lower < 0) << "alpha=" << alpha;
     EXPECT_TRUE(std::isnan(r.upper)) << "alpha=" << alpha;
   }
-  const land::interval edge = land::t_equal_tailed(5, 0.5, std::ldexp(1.0, -52));
+  const land::interval edge = land::t_equal_tailed(5, 0.5, 2e-7);
   EXPECT_TRUE(std::isfinite(edge.lower) && std::isfinite(edge.upper));
   EXPECT_LT(edge.lower, edge.upper);
 
-  // A level of 1 or more puts the lower probability at or above the upper one.
-  for (double alpha : {1.0, 1.5, std::nextafter(2.0, 0.0)}) {
+  // A level of 1 or more puts the lower probability at or above the upper one; just below 2
+  // the lower probability is itself beyond 1 - 1e-7 and that member is NaN.
+  for (double alpha : {1.0, 1.5, 2 - 2e-7}) {
     for (double b : {-3.0, 0.0, 0.8}) {
       const land::interval r = land::t_equal_tailed(4, b, alpha);
       EXPECT_GE(r.lower, r.upper) << "alpha=" << alpha << " b=" << b;
     }
   }
+  const land::interval top = land::t_equal_tailed(4, 0.8, std::nextafter(2.0, 0.0));
+  EXPECT_TRUE(std::isnan(top.lower) && std::isfinite(top.upper));
 }
 
 // A non-finite tilt makes the record meaningless; both quantile functions answer NaN before
