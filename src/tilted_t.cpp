@@ -85,6 +85,7 @@ double t_land_distribution::quantile_angle(double target) const {
 }
 
 double tilted_t_quantile(double nu, double b, double target) {
+  if (target > max_level) return nan;  // unresolved whatever the record: build none
   if (needs_centred(nu, b)) {
     const t_land_centred dist(nu, b);
     if (!dist.usable()) return nan;

@@ -38,10 +38,13 @@ t_land_centred::t_land_centred(double nu, double b, double end)
   const double side = q > 0 ? 1 : -1;
   anchor = end != 0 ? end : (gap < anchor_gap ? side : 0);
   cos_mode = std::sqrt(gap * (2 - gap));
+  slope = k * sine / (cos_mode * cos_mode);
   // The mode's angle from the end on q's side, 2 asin(sqrt((1 - |s|)/2)), keeps its
   // relative accuracy when the mode is pressed against that end.
   const double from_end = 2 * std::asin(std::sqrt(0.5 * gap));
   const double theta = gap < anchor_gap ? side * (half_pi - from_end) : std::asin(sine);
+  origin = 0;
+  tan_origin = 0;
   if (anchor == 0) {
     mode = theta;
   } else if (anchor == side && q != 0) {
@@ -76,7 +79,20 @@ t_land_centred::t_land_centred(double nu, double b, double end)
   };
   lower_cutoff = cutoff(lower_end);
   upper_cutoff = cutoff(upper_end);
-  search_abs_tol = anchor == 0 ? quantile_abs_tol * width : DBL_MIN;
+  // The mass lies away from the anchor when its range on the anchor's side stops short of
+  // half the mode's distance from it (always, for the anchor 0): then the angles are taken
+  // from the mode.
+  const double near_cutoff = mode > 0 ? lower_cutoff : upper_cutoff;
+  if (anchor == 0 || std::fabs(near_cutoff) > 0.5 * std::fabs(mode)) {
+    origin = mode;
+    tan_origin = std::tan(origin);
+    lower_end -= origin;
+    upper_end -= origin;
+    lower_cutoff -= origin;
+    upper_cutoff -= origin;
+    mode = 0;
+  }
+  search_abs_tol = origin != 0 ? quantile_abs_tol * width : DBL_MIN;
   left_mass = mass(lower_cutoff, mode);
   total_mass = mass(mode, upper_cutoff) + left_mass;
 }
@@ -111,10 +127,13 @@ double t_land_centred::quantile_angle(double target) const {
 // angle from it and phi_m the mode's, sin theta - sin m = a (cos phi - cos phi_m)
 // = -a (2 sin^2(phi/2) - 2 sin^2(phi_m/2)), solved for phi without cancellation.
 double t_land_centred::angle_of_statistic(double v) const {
-  if (anchor == 0) return std::asin(std::fmax(-1.0, std::fmin(1.0, std::sin(mode) + v)));
-  const double half = std::sin(0.5 * mode);
+  const double w_mode = origin + mode;
+  if (anchor == 0) {
+    return std::asin(std::fmax(-1.0, std::fmin(1.0, std::sin(w_mode) + v))) - origin;
+  }
+  const double half = std::sin(0.5 * w_mode);
   const double phi = 2 * std::asin(std::sqrt(std::fmax(0.0, half * half - anchor * 0.5 * v)));
-  return -anchor * phi;
+  return -anchor * phi - origin;
 }
 
 }  // namespace land
