@@ -994,38 +994,52 @@ def row_region_tail(nu, b, alpha):
             1 / t_density_of(dist, u1) + 1 / t_density_of(dist, u2), None]
 
 
-def row_tilted_cdf_edge(nu, b, t):
+def edge_cdf_tails(nu, b, t):
     """F(t) and 1 - F(t), each from its own end, with the point held by its distances from
     the ends of the range: u = t/sqrt(nu + t^2) has 1 -+ u = nu/(sqrt(nu + t^2)(sqrt(nu + t^2)
-    +- t)) without cancellation. The log-density's exponent is of the size of nu and of the
-    tilt, and the working precision grows with their size so that its differences keep 40
-    digits."""
-    nu_, t_ = mpf(nu), mpf(t)
-    size = max(abs(nu_), abs((nu_ + 1) * mpf(b)), mpf(1))
-    with mp.workdps(WORK_DIGITS + int(mp.log10(size))):
-        nu_, t_ = mpf(nu), mpf(t)
-        dist = EdgeTilted(nu_, (nu_ + 1) * mpf(b))
-        root = mp.sqrt(nu_ + t_ * t_)
-        near = nu_ / (root * (root + abs(t_)))
-        point = (near, 2 - near) if t_ < 0 else (2 - near, near)
-        lower, upper = dist.lower(point) / dist.total, dist.upper(point) / dist.total
-    return [+lower, +upper, None, None]
+    +- t)) without cancellation."""
+    nu, t = mpf(nu), mpf(t)
+    dist = EdgeTilted(nu, (nu + 1) * mpf(b))
+    root = mp.sqrt(nu + t * t)
+    near = nu / (root * (root + abs(t)))
+    point = (near, 2 - near) if t < 0 else (2 - near, near)
+    return dist.lower(point) / dist.total, dist.upper(point) / dist.total
+
+
+def edge_pvalues(n, ybar, s):
+    """The one-sided p-values at mu = 1 with the test point u0 = x0/r0 held by its distances
+    from the ends, as in edge_cdf_tails."""
+    n, x0, s = mpf(n), mpf(ybar), mpf(s)
+    nu = n - 1
+    a = s * s * nu / n
+    r0 = mp.sqrt(x0 * x0 + a)
+    dist = EdgeTilted(nu, -(nu + 1) * r0 / 2)
+    point = edge_point(x0, r0, a)
+    return dist.lower(point) / dist.total, dist.upper(point) / dist.total
+
+
+def extra_digits(size):
+    """The log-density's exponent is of the size of nu and of the tilt's term (nu + 1) b; the
+    working precision grows with that size so that its differences keep 40 digits."""
+    return int(mp.log10(max(abs(mpf(size)), mpf(1))))
+
+
+def row_tilted_cdf_edge(nu, b, t):
+    """The two tails and |t dF/dt| + |b dF/db|, as the tilted_cdf rows give it."""
+    with mp.workdps(WORK_DIGITS + extra_digits(max(nu, abs((nu + 1) * b)))):
+        lower, upper = edge_cdf_tails(nu, b, t)
+        conditioning = relative_sensitivity(lambda nu_, b_, t_: edge_cdf_tails(nu_, b_, t_)[0],
+                                            (nu, b, t), (1, 2))
+    return [+lower, +upper, +conditioning, None]
 
 
 def row_pvalue_edge(n, ybar, s):
-    """The one-sided p-values at mu = 1 with the test point u0 = x0/r0 held by its distances
-    from the ends, as in row_tilted_cdf_edge."""
-    n_ = mpf(n)
-    size = max(n_, n_ * abs(mpf(ybar)), mpf(1))
-    with mp.workdps(WORK_DIGITS + int(mp.log10(size))):
-        n_, x0, s_ = mpf(n), mpf(ybar), mpf(s)
-        nu = n_ - 1
-        a = s_ * s_ * nu / n_
-        r0 = mp.sqrt(x0 * x0 + a)
-        dist = EdgeTilted(nu, -(nu + 1) * r0 / 2)
-        point = edge_point(x0, r0, a)
-        lower, upper = dist.lower(point) / dist.total, dist.upper(point) / dist.total
-    return [+lower, +upper, None, None]
+    """less, greater and |x0 dP/dx0| + |s dP/ds| of either, as the pvalue rows give it."""
+    with mp.workdps(WORK_DIGITS + extra_digits(max(n, n * abs(ybar)))):
+        less, greater = edge_pvalues(n, ybar, s)
+        conditioning = relative_sensitivity(lambda n_, y_, s_: edge_pvalues(n_, y_, s_)[0],
+                                            (n, ybar, s), (1, 2))
+    return [+less, +greater, +conditioning, None]
 
 
 # ---------------------------------------------------------------------------------------
@@ -1377,9 +1391,10 @@ def main():
         out.write("#   umpu_tail_upper  n, s, conf       as umpu_upper, at levels near 1\n")
         out.write("#   tilted_tail      nu, b, p         t, dt/dp at levels in the deep tails\n")
         out.write("#   H_tail           n, s, p          as H, at levels in the deep tails\n")
-        out.write("#   tilted_cdf_edge  nu, b, t         P(T <= t), P(T > t) at many degrees of freedom, "
-                  "large tilts and the ends of the range\n")
-        out.write("#   pvalue_edge      n, ybar, s       p-values at mu = 1 there: less, greater\n")
+        out.write("#   tilted_cdf_edge  nu, b, t         as tilted_cdf, at many degrees of freedom, large "
+                  "tilts and the ends of the range\n")
+        out.write("#   pvalue_edge      n, ybar, s       p-values at mu = 1 there: less, greater, "
+                  "|x0 dP/dx0| + |s dP/ds|\n")
         out.write("kind,a1,a2,a3,v1,v2,v3,v4\n")
         for t in tasks():
             args_ = ["" if x is None else repr(x) for x in t[1:]]
