@@ -61,7 +61,7 @@ template <class Value>
 double pvalue_at(const test_point& point, Value&& value) {
   if (const std::optional<double> end = centred_anchor(point)) {
     t_land_centred dist(point.nu, point.tilt, *end);
-    return centred_probability(dist, value(dist, dist.angle(point.y, point.x)));
+    return at_most_one(value(dist, dist.angle(point.y, point.x)));
   }
   t_land_distribution dist(point.nu, point.tilt);
   return at_most_one(value(dist, point.theta));

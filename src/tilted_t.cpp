@@ -88,7 +88,6 @@ double tilted_t_quantile(double nu, double b, double target) {
   if (target > max_level) return nan;  // unresolved whatever the record: build none
   if (needs_centred(nu, b)) {
     const t_land_centred dist(nu, b);
-    if (!dist.usable()) return nan;
     return dist.t_of(dist.quantile_angle(target), std::sqrt(nu));
   }
   const t_land_distribution dist(nu, b);
@@ -118,7 +117,7 @@ double t_land_cdf(double nu, double b, double t) {
   const double end = near_end(nu, t, root_nu);
   if (end != 0 || needs_centred(nu, b)) {
     const t_land_centred dist(nu, b, end);
-    return centred_probability(dist, dist.cdf(dist.angle(t, root_nu)));
+    return at_most_one(dist.cdf(dist.angle(t, root_nu)));
   }
   const t_land_distribution dist(nu, b);
   return at_most_one(dist.cdf(angle_of(nu, t)));
@@ -130,7 +129,7 @@ double t_land_ccdf(double nu, double b, double t) {
   const double end = near_end(nu, t, root_nu);
   if (end != 0 || needs_centred(nu, b)) {
     const t_land_centred dist(nu, b, end);
-    return centred_probability(dist, dist.ccdf(dist.angle(t, root_nu)));
+    return at_most_one(dist.ccdf(dist.angle(t, root_nu)));
   }
   const t_land_distribution dist(nu, b);
   return at_most_one(dist.ccdf(angle_of(nu, t)));

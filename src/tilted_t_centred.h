@@ -31,7 +31,6 @@
 #define VELBROOK_TILTED_T_CENTRED_H
 
 #include <cmath>
-#include <limits>
 
 #include "quadrature.h"
 #include "tilted_t.h"
@@ -86,7 +85,7 @@ struct t_land_centred {
   double total_mass;
   double sine_mass;     // integral of the statistic times the density, once known
   double left_mass;
-  double search_abs_tol;  // of the quantile search on w
+  double search_abs_tol;  // of the quantile search on x
   bool sine_mass_known;
 
   // The record for nu >= 2 and a finite tilt b, anchored at end (-1 or 1) or, for end 0,
@@ -129,45 +128,47 @@ struct t_land_centred {
     if (!(cosine > 0)) return -INFINITY;
     return k * std::log(cosine / cos_mode) + slope * *statistic;
   }
-  double log_density(double w) const {
+  double log_density(double x) const {
     double statistic;
-    return log_density(w, &statistic);
+    return log_density(x, &statistic);
   }
   // The density relative to the mode, not counted: for the checks made after a search.
-  double relative_density(double w) const {
-    const double e = log_density(w);
+  double relative_density(double x) const {
+    const double e = log_density(x);
     return e > exp_underflow ? std::exp(e) : 0;
   }
 
   // The density relative to the mode, counted as one evaluation, with the statistic.
-  double density(double w, double* statistic) const {
+  double density(double x, double* statistic) const {
     ++eval_counter;
-    const double e = log_density(w, statistic);
+    const double e = log_density(x, statistic);
     return e > exp_underflow ? std::exp(e) : 0;
   }
-  double density(double w) const {
+  double density(double x) const {
     double statistic;
-    return density(w, &statistic);
+    return density(x, &statistic);
   }
-  double sine_density(double w) const {
+  double sine_density(double x) const {
     double statistic;
-    const double f = density(w, &statistic);
+    const double f = density(x, &statistic);
     return statistic * f;
   }
 
   double mass(double a, double b) const {
-    return integrate_adaptive([this](double w) { return density(w); }, a, b);
+    return integrate_adaptive([this](double x) { return density(x); }, a, b);
   }
   double sine_weighted(double a, double b) const {
-    return integrate_adaptive([this](double w) { return sine_density(w); }, a, b);
+    return integrate_adaptive([this](double x) { return sine_density(x); }, a, b);
   }
   double sine_weighted_mass();
 
-  double cdf(double w) const;
-  double ccdf(double w) const;
+  // Probability that the angle is at most x, and that it exceeds x, each accumulated from
+  // its own end of the range.
+  double cdf(double x) const;
+  double ccdf(double x) const;
   // Levels above 1/2 are found from the upper tail, accumulated from the upper cutoff.
   static constexpr bool upper_levels_from_tail = true;
-  // The w at which cdf reaches target, with the levels it cannot resolve NaN.
+  // The x at which cdf reaches target, with the levels it cannot resolve NaN.
   double quantile_angle(double target) const;
 
   // x of theta = atan2(y, c) for c > 0, from y and c themselves, so that an angle near the
@@ -185,16 +186,7 @@ struct t_land_centred {
   }
   // The x at which the statistic sin theta - sin m equals v, on the branch of the mode.
   double angle_of_statistic(double v) const;
-
-  // Whether the record has a range and a mass: not so where the degrees of freedom are so
-  // many that the distribution is narrower than the angles around its mode can resolve.
-  bool usable() const { return total_mass > 0 && total_mass < INFINITY; }
 };
-
-// A probability from a centred record, NaN where the record is not usable, at most 1.
-inline double centred_probability(const t_land_centred& dist, double p) {
-  return dist.usable() ? at_most_one(p) : std::numeric_limits<double>::quiet_NaN();
-}
 
 }  // namespace land
 

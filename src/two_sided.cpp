@@ -146,7 +146,6 @@ interval t_land_two_sided(double nu, double b, double alpha) {
   const double root_nu = std::sqrt(nu);
   if (needs_centred(nu, b)) {
     t_land_centred centred(nu, b);
-    if (!centred.usable()) return result;
     const interval w = tail_region(centred, alpha);
     return {centred.t_of(w.lower, root_nu), centred.t_of(w.upper, root_nu)};
   }
