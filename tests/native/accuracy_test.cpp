@@ -353,24 +353,34 @@ TEST(ReferencePValue, Umpu) {
 // A quantile search resolves levels up to 1 - 1e-7 on the upper side, and on the lower side
 // down to where what its angle can be wrong by reaches 1e-9 of the level (few degrees of
 // freedom, whose tails lie near the end of the angular range) or the level meets the
-// record's cutoff, e^-700 below the mode; beyond, the answer is NaN. Every level of the
-// tables from 1e-8 to 1 - 1e-7 must be resolved. The error is measured backward relative
-// to the smaller tail, min(p, 1 - p): the change of that tail that explains the error.
+// record's cutoff, e^-700 below the mode; beyond, the answer is NaN. The levels down to
+// `deepest` must be resolved: for the quantiles, for every tilt of the table, those
+// measured for its degrees of freedom; for H also where the bracket walk reaches the root
+// (for every s of the table). The error is measured backward relative to the smaller tail,
+// min(p, 1 - p): the change of that tail that explains the error.
 
 constexpr double max_resolved_level = 1 - 1e-7;
 
 // Whether a level beyond the resolved range came back NaN and one inside it did not; true
 // where the level is to be measured.
-bool measured_level(double got, double p, const std::string& where) {
+bool measured_level(double got, double p, double deepest, const std::string& where) {
   if (p > max_resolved_level) {
     EXPECT_TRUE(std::isnan(got)) << where;
     return false;
   }
-  if (p >= 1e-8) {
+  if (p >= deepest) {
     EXPECT_FALSE(std::isnan(got)) << where;
   }
   return !std::isnan(got);
 }
+
+// The deepest lower tail resolved for each of the table's degrees of freedom (quantiles)
+// and sample sizes (H).
+double deepest_quantile(double nu) {
+  return nu >= 500 ? 1e-280 : nu >= 50 ? 1e-150 : nu >= 10 ? 1e-30 : nu >= 5 ? 1e-20
+       : nu >= 3 ? 1e-14 : 1e-8;
+}
+double deepest_h(double n) { return n >= 501 ? 1e-250 : n >= 51 ? 1e-50 : n >= 11 ? 1e-10 : 1; }
 
 TEST(ReferenceTiltedT, DeepTails) {
   worst_error lower, upper;
@@ -378,7 +388,7 @@ TEST(ReferenceTiltedT, DeepTails) {
     const double p = r.a3;
     const double got = land::t_land(r.a1, r.a2, p);
     const std::string where = at("nu", r.a1, "b", r.a2, "p", p);
-    if (!measured_level(got, p, where)) continue;
+    if (!measured_level(got, p, deepest_quantile(r.a1), where)) continue;
     const long double tail = p > 0.5 ? 1 - static_cast<long double>(p) : p;
     (p > 0.5 ? upper : lower).add(std::fabs(got - r.v1) / r.v2 / tail, where);
   }
@@ -397,7 +407,7 @@ TEST(ReferenceLandH, DeepTails) {
     const double n = r.a1, s = r.a2, p = r.a3;
     const double got = land::H(n, s, p);
     const std::string where = at("n", n, "s", s, "p", p);
-    if (!measured_level(got, p, where)) continue;
+    if (!measured_level(got, p, deepest_h(n), where)) continue;
     const long double tail = p > 0.5 ? 1 - static_cast<long double>(p) : p;
     const long double dx = root_error(got, r.v1, n, s), x = r.v2;
     (p > 0.5 ? backward_upper : backward_lower).add(dx / std::fabs(r.v3) / tail, where);
