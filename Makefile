@@ -7,7 +7,7 @@ RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 PYTHON   ?= /usr/bin/python3
 PYLIB    := $(BUILD)/python
 
-.PHONY: help setup native native-test package-test install r-test python python-test test demo bench bench-parallel check clean
+.PHONY: help setup native native-test package-test install r-test python python-test python-wheel python-dist-test test demo bench bench-parallel check clean
 
 # The first target: make alone lists the targets, each with the comment after its '##'.
 help:  ## list the targets
@@ -28,8 +28,12 @@ install: setup  ## install the R package into build/Rlib
 	R CMD INSTALL --preclean --no-multiarch --library=$(RLIB) .
 	rm -f src/*.o src/*.so
 
-r-test: install  ## run the R suite (testthat)
-	$(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
+# The native build comes first: test-power-native.R compares R's power with the library's
+# through the power_driver program, which it finds in VELBROOK_POWER_DRIVER (and fails
+# without; R CMD check, which leaves the variable unset, skips it).
+r-test: install native  ## run the R suite (testthat), after the native build it compares with
+	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
+	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with
 # add_subdirectory, by the small project in tests/cmake/consumer.
@@ -42,27 +46,38 @@ python: setup  ## build the Python package into build/python
 	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) setup.py -q build \
 	  --build-base $(abspath $(BUILD))/python-build --build-lib $(abspath $(PYLIB))
 
-# Run from the top directory, so that python/velbrook (which lacks the compiled module) is
-# not found before build/python.
 python-test: python  ## run the Python suite (pytest)
 	PYTHONPATH=$(abspath $(PYLIB)) VELBROOK_RLIB=$(abspath $(RLIB)) $(PYTHON) -m pytest -q \
 	  -p no:cacheprovider python/tests
 
-test: native-test sanitize-test package-test r-test python-test  ## set up and run every test suite (what CI runs)
+# The sdist, and the wheel built from it, offline with Debian's python3-build.
+python-wheel: setup  ## build the Python sdist and wheel into build/python/dist
+	rm -rf $(PYLIB)/dist
+	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) -m build --no-isolation \
+	  --outdir $(abspath $(PYLIB))/dist .
+
+# The wheel installed into a fresh virtual environment and the suite run there.
+python-dist-test: python-wheel  ## check the sdist and wheel, and test the wheel in a fresh venv
+	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
+
+test: native-test sanitize-test package-test r-test python-test python-dist-test  ## set up and run every test suite (what CI runs)
 
 demo: install  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then the
-# cost of land_ci()'s p-value is measured, then a Python loop of scalar calls against one
-# vector call, then land_h's speed-up over cores (bench-parallel alone runs only that).
+# umpu_bench (when present) runs, then the R call path is timed against native calls, then one
+# power and one sample size of power_land_test() against the native ones (add --slow by hand
+# for the cases where R takes minutes), then the cost of land_ci()'s p-value is measured,
+# then a Python loop of scalar calls against one vector call, then land_h's speed-up over
+# cores (bench-parallel alone runs only that).
 bench: install python  ## run every benchmark (never part of test or CI)
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
+	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)

@@ -100,23 +100,81 @@ check_sizes <- function(n, call) {
   n
 }
 
-# power_land_test() computes whichever of n and power is NULL.
-check_one_unknown <- function(n, power, call) {
-  if (is.null(n) == is.null(power)) {
-    stop_arg(call, "exactly one of 'n' and 'power' must be NULL, the one to compute; ",
-             if (is.null(n)) "both are NULL" else "neither is NULL")
+# power_land_test() computes whichever of n, power and ratio is NULL, and returns its name.
+check_one_unknown <- function(n, power, ratio, call) {
+  unknown <- c(n = is.null(n), power = is.null(power), ratio = is.null(ratio))
+  if (sum(unknown) != 1L) {
+    stop_arg(call, "exactly one of 'n', 'power' and 'ratio' must be NULL, the one to compute; ",
+             c("none is", "", "two are", "all three are")[sum(unknown) + 1L], " NULL")
   }
+  names(unknown)[unknown]
+}
+
+# The level of power_land_test(): conf.level, or 1 - sig.level for those who give the size
+# of the test as power.t.test() takes it. Given both, they must agree to the rounding of
+# decimal input (1 - 0.95 is 0.05 plus 4e-17).
+check_test_level <- function(conf.level, sig.level, conf_given, call) {
+  if (is.null(sig.level)) {
+    return(check_probability(conf.level, "conf.level", call))
+  }
+  sig.level <- check_probability(sig.level, "sig.level", call)
+  if (1 - sig.level == 1) {
+    stop_arg(call, "'sig.level' = ", format(sig.level), " is too small: 1 - sig.level rounds to 1")
+  }
+  if (conf_given) {
+    conf.level <- check_probability(conf.level, "conf.level", call)
+    if (abs((1 - conf.level) - sig.level) > .Machine$double.eps) {
+      stop_arg(call, "'sig.level' and 'conf.level' disagree: sig.level = ",
+               format_level(sig.level), " is not 1 - conf.level = ",
+               format_level(1 - conf.level), "; give one of them")
+    }
+    return(conf.level)
+  }
+  1 - sig.level
 }
 
 # A sample size can reach a power only for a true mean on the side of mu0 that the
-# alternative names: elsewhere the power is at most the size of the test, 1 - conf.level.
+# alternative names (either side for "two.sided"): elsewhere the power is at most the size of
+# the test, 1 - conf.level.
 check_ratio_side <- function(ratio, alternative, conf.level, call) {
+  if (alternative == "two.sided") {
+    if (ratio == 1) {
+      stop_arg(call, sprintf(
+        "'ratio' must differ from 1 to compute n for alternative = \"two.sided\": at 1 the power is 1 - conf.level = %s whatever n is",
+        format(1 - conf.level)))
+    }
+    return(invisible())
+  }
   wrong_side <- if (alternative == "less") ratio >= 1 else ratio <= 1
   if (wrong_side) {
     stop_arg(call, sprintf(
       "'ratio' must be %s 1 to compute n for alternative = \"%s\": otherwise the power is at most 1 - conf.level = %s whatever n is",
       if (alternative == "less") "below" else "above", alternative,
       format(1 - conf.level)))
+  }
+}
+
+# A target power for the search, which compares computed powers with it: a target within
+# `resolution` of 1, closer than the power is computed, cannot be told from the powers
+# reached below it.
+check_target_power <- function(power, resolution, call) {
+  if (power > 1 - resolution) {
+    stop_arg(call, sprintf(
+      "'power' = %s is within %s of 1, closer than the power is computed: no search can tell whether it is reached",
+      format_level(power), format(resolution)))
+  }
+}
+
+# The ratio is computed for one sample size, and for a power above the size of the test,
+# which every ratio reaches.
+check_ratio_unknown <- function(n, power, conf.level, call) {
+  if (length(n) != 1L) {
+    stop_arg(call, "'n' must be a single sample size to compute ratio")
+  }
+  if (power <= 1 - conf.level) {
+    stop_arg(call, sprintf(
+      "'power' must be above 1 - conf.level = %s to compute ratio: the power at ratio = 1 is already that",
+      format_level(1 - conf.level)))
   }
 }
 

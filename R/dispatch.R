@@ -230,24 +230,41 @@ h_socket <- function(k, n, s, p, tasks, out, done, bar) {
 # its directory for the caller to count. Each child returns its task numbers and values.
 h_forked <- function(n, s, p, tasks, k, out, done, bar) {
   claims <- claims_directory()
+  if (is.null(claims)) {
+    warning("no directory for the forked workers' claims could be made in ",
+            paste(claims_bases(), collapse = " or "),
+            ": Land's H is computed in this process alone", call. = FALSE)
+    rest <- unlist(tasks, use.names = FALSE)
+    out[rest] <- h_serial_shown(n[rest], s[rest], p[rest], bar, done)
+    return(out)
+  }
   on.exit(unlink(claims, recursive = TRUE), add = TRUE)
   mark <- bar$enabled
   work <- function(after) claim_tasks(claims, tasks, n, s, p, mark, after)
   update <- function() if (mark) bar$set(done + finished_values(claims, tasks))
   results <- run_forked(k, work, update)
   out <- store_forked(out, tasks, results)
-  compute_unclaimed(out, tasks, results, n, s, p)
+  compute_unclaimed(out, tasks, results, n, s, p, bar, done)
 }
 
-# The private directory of the claims on the tasks, in memory where there is such a file
-# system: creating and removing the claims there costs a quarter of what it costs on disk
-# (8 ms less per run of 70 tasks).
+# Where the private directory of the claims may go, in order: in memory where there is such a
+# file system (creating and removing the claims there costs a quarter of what it costs on disk,
+# 8 ms less per run of 70 tasks), else the session's temporary directory. The list can be set
+# in dispatch_state$claims_bases, for tests only.
+claims_bases <- function() {
+  if (is.null(dispatch_state$claims_bases)) c("/dev/shm", tempdir()) else dispatch_state$claims_bases
+}
+
+# The private directory of the claims, made in the first base where a directory can be made:
+# a base that is missing, read-only or full is passed over. NULL if there is none.
 claims_directory <- function() {
-  memory <- "/dev/shm"
-  base <- if (dir.exists(memory) && file.access(memory, 2L) == 0L) memory else tempdir()
-  claims <- tempfile("velbrook-tasks-", tmpdir = base)
-  dir.create(claims)
-  claims
+  for (base in claims_bases()) {
+    claims <- tempfile("velbrook-tasks-", tmpdir = base)
+    if (dir.create(claims, showWarnings = FALSE)) {
+      return(claims)
+    }
+  }
+  NULL
 }
 
 # One process's share of the work: it walks the task list and computes each task whose claim
@@ -264,7 +281,7 @@ claim_tasks <- function(claims, tasks, n, s, p, mark, after) {
       values[[length(values) + 1L]] <- h_serial(n[i], s[i], p[i])
       taken <- c(taken, j)
       if (mark) {
-        file.create(file.path(claim, "done"))
+        file.create(file.path(claim, "done"), showWarnings = FALSE)
       }
       after()
     }
@@ -333,12 +350,15 @@ store_forked <- function(out, tasks, results) {
   out
 }
 
-# A task nobody could take (the temporary directory refused new entries) is computed here.
-compute_unclaimed <- function(out, tasks, results, n, s, p) {
+# A task nobody could take (the claims' file system refused new entries, full say) is computed
+# here, after the claimed ones, the progress bar counting on from them.
+compute_unclaimed <- function(out, tasks, results, n, s, p, bar, done) {
   taken <- unlist(lapply(results, `[[`, "tasks"))
+  done <- done + sum(lengths(tasks[taken]))
   for (j in setdiff(seq_along(tasks), taken)) {
     i <- tasks[[j]]
-    out[i] <- h_serial(n[i], s[i], p[i])
+    out[i] <- h_serial_shown(n[i], s[i], p[i], bar, done)
+    done <- done + length(i)
   }
   out
 }
@@ -373,15 +393,15 @@ environment(h_node_task) <- baseenv()
 # clusterApplyLB uses and whose interface is unchanged since R 2.14, is used directly. Each
 # task carries the identity (call, task); a message with any other identity is a result left
 # from an earlier call and is dropped (the node's own result follows it, messages from a
-# node arrive in order). On an error or an interrupt the tasks still out are collected, so
-# none is left behind.
+# node arrive in order). On an error or an interrupt the nodes still working for this call are
+# brought back to a known state before the call returns (drain_nodes).
 h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
   send_call <- utils::getFromNamespace("sendCall", "parallel")
   recv_one <- utils::getFromNamespace("recvOneResult", "parallel")
   dispatch_state$calls <- dispatch_state$calls + 1
   call_id <- c(Sys.getpid(), as.numeric(Sys.time()), dispatch_state$calls)
   out_on <- integer(length(cl))
-  on.exit(drain_nodes(cl, out_on, call_id, recv_one), add = TRUE)
+  on.exit(drain_nodes(cl, out_on, call_id), add = TRUE)
   submit <- function(node, j) {
     i <- tasks[[j]]
     id <- list(call = call_id, task = j)
@@ -423,10 +443,76 @@ h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
   out
 }
 
+# The longest wait, in seconds, for the nodes after a call on a cluster has stopped: a node
+# still computing its task needs at most about dispatch_timing$task_most (the largest task).
+drain_wait <- 5
+
+# The call each node still working for a stopped call is sent, to mark the end of what it
+# owes. Like h_node_task it travels without the caller's frame.
+drain_marker <- function() NULL
+environment(drain_marker) <- baseenv()
+
+# Brings the nodes that still owe this call a result back to a known state. Each is sent
+# drain_marker and its messages are read up to the marker's reply: the task's result comes
+# first if the node computed it. Waiting for that result alone could last for ever, because
+# a worker that is interrupted (a terminal's Ctrl-C reaches the workers of a socket cluster
+# too, which share its process group) drops its task without replying and waits for the next
+# call; the marker is answered either way. Every wait is bounded: the nodes' connections are
+# polled with socketSelect() for drain_wait seconds in all, a second interrupt ends the
+# waiting, and a node that has not answered by then, or whose connection fails, is reported
+# in a warning that says the cluster must be restarted. A cluster whose nodes are not socket
+# connections is drained by reading each node's results up to this call's task, unbounded.
+drain_nodes <- function(cl, out_on, call_id) {
+  owing <- which(out_on > 0L)
+  if (!length(owing)) {
+    return(invisible())
+  }
+  sockets <- all(vapply(cl[owing], function(node) inherits(node$con, "sockconn"), NA))
+  if (!sockets) {
+    return(drain_in_order(cl, out_on, call_id))
+  }
+  send_call <- utils::getFromNamespace("sendCall", "parallel")
+  recv_data <- utils::getFromNamespace("recvData", "parallel")
+  marker <- list(call = call_id, drained = TRUE)
+  waiting <- integer()
+  lost <- integer()
+  for (node in owing) {
+    sent <- tryCatch({
+      send_call(cl[[node]], drain_marker, list(), tag = marker)
+      TRUE
+    }, error = function(e) FALSE)
+    if (sent) waiting <- c(waiting, node) else lost <- c(lost, node)
+  }
+  deadline <- now() + drain_wait
+  tryCatch(
+    while (length(waiting) && now() < deadline) {
+      ready <- socketSelect(lapply(cl[waiting], `[[`, "con"), timeout = deadline - now())
+      for (node in waiting[ready]) {
+        reply <- tryCatch(recv_data(cl[[node]]), error = function(e) NULL)
+        if (is.null(reply) || identical(reply$tag, marker)) {
+          waiting <- setdiff(waiting, node)
+          if (is.null(reply)) lost <- c(lost, node)
+        }
+      }
+    },
+    interrupt = function(e) NULL)
+  lost <- sort(c(lost, waiting))
+  if (length(lost)) {
+    warning(sprintf(paste(
+      "%s of the cluster did not answer within %g s after the call stopped, or lost contact:",
+      "the cluster may hold work of this call or hang on the next; restart it",
+      "(parallel::stopCluster(), then make a new one)"),
+      if (length(lost) == 1L) paste("node", lost) else
+        paste("nodes", paste(lost[-length(lost)], collapse = ", "), "and", lost[length(lost)]),
+      drain_wait), call. = FALSE)
+  }
+  invisible()
+}
+
 # Receives the results still owed by the nodes, up to and including this call's task on
-# each, so that nothing of this call is left waiting on the cluster. A node that cannot be
-# read is given up.
-drain_nodes <- function(cl, out_on, call_id, recv_one) {
+# each. A node that cannot be read is given up.
+drain_in_order <- function(cl, out_on, call_id) {
+  recv_one <- utils::getFromNamespace("recvOneResult", "parallel")
   for (node in which(out_on > 0L)) {
     want <- list(call = call_id, task = out_on[node])
     tryCatch(repeat {

@@ -69,8 +69,19 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
   }
   col <- rep_len(col, length(ns))
   lty <- rep_len(if (is.null(lty)) seq_along(ps) else lty, length(ps))
-  finite <- is.finite(x$H)
   args <- list(...)
+  axes <- log_axes(args$log)
+  # On a logarithmic axis of H only its positive values can be drawn, as plot() itself
+  # drops the others.
+  drawn <- is.finite(x$H) & (!axes$y | x$H > 0)
+  if (axes$y && any(is.finite(x$H) & !drawn)) {
+    if (!any(drawn)) {
+      stop("no value of H is positive: nothing to draw with log = \"", args$log, "\"",
+           call. = FALSE)
+    }
+    warning(sum(is.finite(x$H) & !drawn), " values of H <= 0 omitted from the logarithmic plot",
+            call. = FALSE)
+  }
   labels <- paste("n =", format(ns, trim = TRUE))
   key <- if (length(ps) > 1L) {
     list(legend = c(labels, paste("p =", format(ps, trim = TRUE))),
@@ -78,10 +89,10 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
   } else {
     list(legend = labels, col = col, lty = rep(1, length(ns)))
   }
-  y_range <- if (any(finite)) range(x$H[finite]) else c(0, 1)
+  y_range <- if (any(drawn)) range(x$H[drawn]) else c(0, 1)
   auto <- identical(legend.pos, "auto")
-  if (auto && is.null(args$ylim) && is.null(args$log) && any(finite)) {
-    y_range <- legend_headroom(x, y_range, key)
+  if (auto && is.null(args$ylim) && any(drawn)) {
+    y_range <- legend_headroom(x, y_range, key, axes, args$xlim)
   }
   defaults <- list(
     x = range(x$s), y = y_range, type = "n",
@@ -104,32 +115,51 @@ plot.land_h_table <- function(x, y, col = NULL, lty = NULL, lwd = 2,
   invisible(x)
 }
 
-# The legend goes into a corner of the plot that no curve passes through. Curves are
-# tested at 50 points per segment, in the plot's fractions of width and height.
+# Which axes a plot's `log` argument makes logarithmic.
+log_axes <- function(log) {
+  log <- if (is.null(log)) "" else log
+  list(x = grepl("x", log, fixed = TRUE), y = grepl("y", log, fixed = TRUE))
+}
+
+# The legend goes into a corner of the plot that no curve passes through. The test is made
+# in the plot's internal coordinates, those legend() works in: log10 of the values on a
+# logarithmic axis, where the curves are straight between the table's points. Curves are
+# tested at 50 points per segment, in fractions of the plot's width and height.
 legend_corners <- c("topleft", "topright", "bottomright", "bottomleft")
 
-curve_points <- function(x) {
-  pts <- lapply(split(x[is.finite(x$H), ], list(x$n[is.finite(x$H)], x$p[is.finite(x$H)]), drop = TRUE),
-                function(curve) {
+# The points of the curves as drawn, in internal coordinates; a segment with an end that
+# cannot be drawn (H not finite, or not positive on a logarithmic axis) is left out, as
+# lines() leaves it out.
+curve_points <- function(x, axes) {
+  internal <- function(v, log) {
+    if (log) log10(replace(v, !(v > 0), NA_real_)) else v
+  }
+  pts <- lapply(split(x, list(x$n, x$p), drop = TRUE), function(curve) {
+    cs <- internal(curve$s, axes$x)
+    ch <- internal(ifelse(is.finite(curve$H), curve$H, NA_real_), axes$y)
     k <- nrow(curve)
-    if (k < 2L) return(list(s = curve$s, H = curve$H))
+    if (k < 2L) return(list(s = cs, H = ch))
     f <- seq(0, 1, length.out = 50L)
-    list(s = c(outer(f, diff(curve$s)) + rep(curve$s[-k], each = 50L)),
-         H = c(outer(f, diff(curve$H)) + rep(curve$H[-k], each = 50L)))
+    list(s = c(outer(f, diff(cs)) + rep(cs[-k], each = 50L)),
+         H = c(outer(f, diff(ch)) + rep(ch[-k], each = 50L)))
   })
-  list(s = unlist(lapply(pts, `[[`, "s")), H = unlist(lapply(pts, `[[`, "H")))
+  s <- unlist(lapply(pts, `[[`, "s"))
+  h <- unlist(lapply(pts, `[[`, "H"))
+  keep <- is.finite(s) & is.finite(h)
+  list(s = s[keep], H = h[keep])
 }
 
 # How many curve points each corner's legend box would cover, in the plot as drawn.
 legend_cover <- function(x, key) {
-  pts <- curve_points(x)
-  px <- graphics::grconvertX(pts$s, "user", "npc")
-  py <- graphics::grconvertY(pts$H, "user", "npc")
+  usr <- graphics::par("usr")
+  pts <- curve_points(x, list(x = graphics::par("xlog"), y = graphics::par("ylog")))
+  px <- (pts$s - usr[1]) / (usr[2] - usr[1])
+  py <- (pts$H - usr[3]) / (usr[4] - usr[3])
   vapply(legend_corners, function(corner) {
     r <- graphics::legend(corner, legend = key$legend, lty = key$lty, bty = "n",
                           plot = FALSE)$rect
-    xs <- graphics::grconvertX(c(r$left, r$left + r$w), "user", "npc")
-    ys <- graphics::grconvertY(c(r$top - r$h, r$top), "user", "npc")
+    xs <- (c(r$left, r$left + r$w) - usr[1]) / (usr[2] - usr[1])
+    ys <- (c(r$top - r$h, r$top) - usr[3]) / (usr[4] - usr[3])
     sum(px >= xs[1] & px <= xs[2] & py >= ys[1] & py <= ys[2])
   }, 0)
 }
@@ -141,13 +171,16 @@ legend_corner <- function(x, key) {
 
 # With no free corner in the plain frame, the y range is widened at the top by the height
 # of the legend, so that the legend sits above every curve. The legend's height is
-# measured in inches on the current device and converted with the plot's height.
-legend_headroom <- function(x, y_range, key) {
-  pts <- curve_points(x)
-  x_range <- range(x$s)
+# measured in inches on the current device and converted with the plot's height; on a
+# logarithmic axis the range is widened in log10 of H, as the axis is drawn.
+legend_headroom <- function(x, y_range, key, axes, xlim = NULL) {
+  pts <- curve_points(x, axes)
+  internal <- function(v, log) if (log) log10(v) else v
+  x_range <- internal(if (is.null(xlim)) range(x$s) else xlim, axes$x)
+  y_internal <- internal(y_range, axes$y)
   to_npc <- function(v, r) (v - r[1]) / diff(r) / 1.08 + 0.04 / 1.08
   px <- to_npc(pts$s, x_range)
-  py <- to_npc(pts$H, y_range)
+  py <- to_npc(pts$H, y_internal)
   line <- graphics::par("cin")[2] * graphics::par("cex")
   width <- (max(graphics::strwidth(key$legend, units = "inches")) + 4 * line) /
     graphics::par("pin")[1]
@@ -160,5 +193,6 @@ legend_headroom <- function(x, y_range, key) {
     return(y_range)
   }
   # The curves keep the lower 1 - height of the frame, less a small gap.
-  c(y_range[1], y_range[1] + diff(y_range) / (1 - 1.15 * height))
+  top <- y_internal[1] + diff(y_internal) / (1 - 1.15 * height)
+  c(y_range[1], if (axes$y) 10^top else top)
 }

@@ -124,6 +124,24 @@ int main(int argc, char** argv) {
     value(r.upper);
   });
 
+  // The power of the one-sided test on both sides, at a level that screens its nodes, and
+  // two sample-size searches (one ruled out by the bound of the power without an H).
+  for (double n : {3.0, 12.0}) {
+    for (double conf : {0.95, 0.999}) {
+      row("lognormal_power_less", {n, 1, 0.5, conf},
+          [=] { value(land::lognormal_power_less(n, 1, 0.5, conf)); });
+      row("lognormal_power_greater", {n, 1, 2, conf},
+          [=] { value(land::lognormal_power_greater(n, 1, 2, conf)); });
+    }
+  }
+  for (double sigma : {1.0, 50.0}) {
+    row("lognormal_sample_size_less", {sigma, 0.5, 0.95, 0.8}, [=] {
+      const land::sample_size r = land::lognormal_sample_size_less(sigma, 0.5, 0.95, 0.8);
+      value(r.n);
+      value(r.power);
+    });
+  }
+
   if (out != stdout) std::fclose(out);
   return 0;
 }

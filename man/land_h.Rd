@@ -68,10 +68,19 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
   The values, in the caller's order, are identical to the serial ones whatever
   \code{cores} or \code{cl} (on a cluster, when its workers run the same build). Each
   task sent to a cluster carries the identity of the call and of the task, and a result
-  that does not match, such as one left on a node by an interrupted call, is set aside;
-  after an error or an interrupt the tasks still out are collected before the call
-  returns. A worker that dies or fails stops the call with an error that names it and the
-  cause; no partial result is returned.
+  that does not match, such as one left on a node by an interrupted call, is set aside.
+  After an error or an interrupt the nodes still working for the call are brought back to
+  a known state before it returns: each is sent a small call and read up to its answer,
+  its task's result first if it finished it. This holds when Ctrl-C in a terminal reaches
+  the workers of a socket cluster too (they share the terminal's process group) and an
+  interrupted worker drops its task without a reply: the call returns at once. Every wait
+  is bounded (5 s in all); a node that has not answered by then, or whose connection
+  fails, is named in a warning that says the cluster must be restarted
+  (\code{parallel::stopCluster(cl)}, then a new one). Forked workers are ended, and their
+  private directory of task claims removed, whether the call ends, fails or is
+  interrupted; the claims go to \file{/dev/shm} where a directory can be made there, else
+  to \code{tempdir()}. A worker that dies or fails stops the call with an error that names
+  it and the cause; no partial result is returned.
 }
 \value{A numeric vector of H values, with the attributes described above.}
 \references{

@@ -26,9 +26,9 @@ land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL,
   \item{lwd}{the line width.}
   \item{legend.pos}{the position of the legend: \code{"auto"} (the default) puts it
     in a corner that no curve passes through, widening the range of H at the top to make
-    room above the curves when no corner is free (unless \code{ylim} or \code{log} is
-    given); otherwise a position as for \code{\link[graphics]{legend}}, or \code{NULL}
-    for none.}
+    room above the curves when no corner is free (unless \code{ylim} is given), on linear
+    and logarithmic axes alike; otherwise a position as for
+    \code{\link[graphics]{legend}}, or \code{NULL} for none.}
   \item{\dots}{further graphical parameters passed to \code{\link[graphics]{plot}}, such
     as \code{main}, \code{xlab}, \code{ylim} or \code{log}.}
 }
@@ -38,7 +38,9 @@ land_h_table(n, s, p = 0.95, cores = 1L, cl = NULL,
   combination, \code{s} varying fastest, then \code{n}, then \code{p}.
 
   The plot method draws one line per sample size and level, one colour per sample size
-  and one line type per level, and returns \code{x} invisibly.
+  and one line type per level, and returns \code{x} invisibly. With \code{log = "y"} (or
+  \code{"xy"}) only positive values of H can be drawn: the others are left out with a
+  warning, and a table without any is an error.
 }
 \seealso{\code{\link{land_h}}.}
 \examples{
@@ -49,4 +51,6 @@ tab
 with(tab, tapply(H, list(s = s, n = n), c))
 
 plot(land_h_table(n = c(5, 10, 25), s = seq(0.1, 2, by = 0.1)))
+plot(land_h_table(n = c(5, 10, 25), s = exp(seq(log(0.05), log(3), length.out = 20))),
+     log = "xy")
 }

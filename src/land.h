@@ -1,8 +1,8 @@
 // Velbrook: exact inference on the mean of a lognormal distribution by Land's method.
 //
 // The public native interface. Every function takes and returns doubles (a pair as
-// `land::interval`), raises nothing for bad arguments and answers NaN outside its domain.
-// The only process-wide state is a count of integrand evaluations.
+// `land::interval` or `land::sample_size`), raises nothing for bad arguments and answers
+// NaN outside its domain. The only process-wide state is a count of integrand evaluations.
 #ifndef VELBROOK_LAND_H
 #define VELBROOK_LAND_H
 
@@ -15,6 +15,12 @@ namespace land {
 struct interval {
   double lower;
   double upper;
+};
+
+// A sample size found by a search and the power it reaches; both NaN when there is none.
+struct sample_size {
+  double n;
+  double power;
 };
 
 // Student's t with a real number of degrees of freedom nu.
@@ -68,6 +74,24 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu);
 // lognormal_interval_umpu at confidence 1 - alpha. One record and a root search for the
 // region's other end; 0 when t0 lies beyond the distribution's range.
 double lognormal_pvalue_umpu(double n, double ybar, double s, double mu);
+
+// The exact power of Land's one-sided test, at confidence conf, of the lognormal mean
+// against an action level, for samples of n >= 3 (real) from a lognormal distribution whose
+// logarithms have standard deviation sigma > 0 and whose mean is ratio > 0 times the action
+// level. "less" is the test whose alternative is mean < action level (it rejects when the
+// upper limit at conf lies below the action level), "greater" the mirror (the lower limit
+// above it). The expectation of the conditional power over the distribution of s, to an
+// absolute error of 1e-10; NaN outside the domain and where that accuracy cannot be
+// vouched for (nodes whose H is beyond the method's reach and could matter, a log standard
+// deviation so small that the root tolerance of Land's equation moves the power).
+double lognormal_power_less(double n, double sigma, double ratio, double conf);
+double lognormal_power_greater(double n, double sigma, double ratio, double conf);
+// The smallest whole n >= 3 whose power reaches the target power in (0, 1), with the power
+// it reaches; NaN for both outside the domain, where no n up to 10,000 reaches the target,
+// where a power on the way is NaN, and for a target above 1 - 1e-10, which the power's
+// accuracy cannot resolve.
+sample_size lognormal_sample_size_less(double sigma, double ratio, double conf, double power);
+sample_size lognormal_sample_size_greater(double sigma, double ratio, double conf, double power);
 
 }  // namespace land
 

@@ -1,8 +1,9 @@
 // Adaptive Gauss-Kronrod quadrature: the 15-point Kronrod extension of the 7-point
 // Gauss-Legendre rule on one segment, and a globally adaptive driver that bisects the
 // segment with the largest error estimate until the summed error is small relative to
-// the summed integral or the segment cap is reached. Both are generic over the integrand,
-// so each integrand kind gets its own copy and every evaluation is a direct call.
+// the summed integral (or, where the caller asks, below an absolute bound) or the segment
+// cap is reached. Both are generic over the integrand, so each integrand kind gets its own
+// copy and every evaluation is a direct call.
 #ifndef VELBROOK_QUADRATURE_H
 #define VELBROOK_QUADRATURE_H
 
@@ -68,14 +69,27 @@ constexpr double quad_rel_tol = 1e-13;
 // The worklist never holds more than this many segments (999 rule applications at most).
 constexpr std::size_t quad_max_segments = 500;
 
-// The adaptive integral of f from a to b; 0, with no evaluation, unless a < b. Every stop
-// is silent: the cap, an unsplittable segment, or the tolerance met.
+// An adaptive integral and the sum of its segments' error estimates.
+struct quad_estimate {
+  double integral;
+  double error;
+};
+
+// The adaptive integral of f over the segments between consecutive points of
+// points[0] < points[1] < ... < points[count - 1] (count >= 2, increasing, not checked),
+// refined until the summed error is within quad_rel_tol of the summed integral or, if
+// abs_tol > 0, within abs_tol. Starting from segments that already follow the integrand's
+// shape saves the evaluations of the coarse rules above them. The other stops (the cap, an
+// unsplittable segment) are silent: the error returned is then the estimate of what was
+// reached, for the caller to judge.
 template <class F>
-double integrate_adaptive(F&& f, double a, double b) {
-  if (!(a < b)) return 0;
+quad_estimate integrate_adaptive_to(F&& f, const double* points, std::size_t count,
+                                    double abs_tol) {
   std::vector<quad_segment> segments;
-  segments.reserve(quad_max_segments + 1);
-  segments.push_back(gauss_kronrod_15(f, a, b));
+  segments.reserve(quad_max_segments + count);
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    segments.push_back(gauss_kronrod_15(f, points[i], points[i + 1]));
+  }
   for (;;) {
     // One scan gives both sums and the segment to split; among equal errors the earliest
     // wins, and a NaN error is never chosen.
@@ -86,7 +100,9 @@ double integrate_adaptive(F&& f, double a, double b) {
       error += segments[i].error;
       if (segments[i].error > segments[worst].error) worst = i;
     }
-    if (error <= quad_rel_tol * std::fabs(total)) return total;
+    if (error <= quad_rel_tol * std::fabs(total) || (abs_tol > 0 && error <= abs_tol)) {
+      return {total, error};
+    }
 
     const double u = segments[worst].lower, w = segments[worst].upper;
     const double m = (u + w) * 0.5;
@@ -97,9 +113,22 @@ double integrate_adaptive(F&& f, double a, double b) {
     segments.push_back(right);
     if (segments.size() > quad_max_segments - 1) break;
   }
-  double total = 0;
-  for (const quad_segment& s : segments) total += s.integral;
-  return total;
+  double total = 0, error = 0;
+  for (const quad_segment& s : segments) {
+    total += s.integral;
+    error += s.error;
+  }
+  return {total, error};
+}
+
+// The adaptive integral of f from a to b to the relative tolerance alone; 0, with no
+// evaluation, unless a < b. Every stop is silent: the cap, an unsplittable segment, or the
+// tolerance met.
+template <class F>
+double integrate_adaptive(F&& f, double a, double b) {
+  if (!(a < b)) return 0;
+  const double ends[2] = {a, b};
+  return integrate_adaptive_to(f, ends, 2, 0).integral;
 }
 
 }  // namespace land

@@ -32,6 +32,18 @@ the mathematics of Land's method, not from the library's algorithm:
   u, so that the region's two conditions hold), found by safeguarded Newton steps, and
   alpha is the mass of the two tails; where the level is not extreme, the region solved
   afresh from its two conditions at that alpha must end at u0.
+- The power of Land's one-sided test: with Z standard normal and independent of s, and
+  nu s^2/sigma^2 chi-squared on nu degrees of freedom, the test "less" rejects when
+  Z < c(s) = (sigma^2/2 - log(ratio) - d) sqrt(n)/sigma, d = -x* the distance from ybar to
+  the upper limit (H at level 1 - conf), and "greater" when Z > c(s) with the lower limit
+  (H at conf); the power is the expectation of Phi(c(s)) or Phi(-c(s)). The expectation is
+  an adaptive Gauss-Legendre integral over sqrt(s/sigma), each panel accepted when its two
+  halves agree with it, between chi-squared quantiles from mpmath's incomplete gamma
+  function; each node is one root x* from this script's own solver (above). Its error
+  budget, written with each row, adds the halves' differences, the two tails left out and
+  the roots' tolerance carried through Phi. These rows are computed with 20 digits, which
+  leaves that budget near 1e-17: each node costs a root of Land's equation, a few tenths
+  of a second beyond n = 3, so their grid is small.
 
 For each value the script also writes its conditioning, which the tests use to bound the
 error where conditioning dominates: dt/dp (one over the density in t) for quantiles; for
@@ -126,6 +138,26 @@ PVALUE_YBAR = {
     (501.0, 1.0): [-1.376, -0.9607, -0.722, -0.5936, -0.5002, -0.4129, -0.3097, -0.1564, 0.03504],
     (501.0, 3.0): [-10.55, -7.471, -5.859, -5.056, -4.505, -4.016, -3.473, -2.738, -1.942],
 }
+
+# The power of Land's one-sided test, at the levels POWER_CONF (the values of a row), for
+# "less" and "greater". Each node of its integral is one root of Land's equation, in closed
+# form for n = 3 and from the tilted t's integrals otherwise (a few tenths of a second
+# each), so the grid of larger n is small. At n = 3, sigma = 0.5, ratio = 20 and 0.99 the
+# lower limit lies below ybar over the bulk of s and the power is 1 - 1e-11.
+POWER_CONF = [0.95, 0.99, 0.999]
+POWER_NU2_SIGMA = [0.25, 0.5, 1.0, 2.5]
+POWER_NU2_RATIO = [0.3, 0.8, 1.25, 3.0, 20.0]
+POWER_N = [5.0, 12.0, 40.0]
+POWER_SIGMA = [0.3, 1.2]
+POWER_SIDE_RATIO = {"less": 0.6, "greater": 1.6}
+# Each tail of the distribution of s left out holds this probability; the adaptive rule
+# halves a panel until its halves agree to this (over the whole range) and uses
+# POWER_ORDER points; the powers are computed with POWER_DIGITS significant digits.
+POWER_TAIL = mpf(10) ** -20
+POWER_QUAD_TOL = mpf(10) ** -15
+POWER_ORDER = 12
+POWER_DIGITS = 20
+POWER_VERIFY_DIGITS = 30
 
 # Deep tails and the ends of the range. Student's t at many degrees of freedom (rows of the
 # kinds t_cdf and t_quantile).
@@ -709,6 +741,126 @@ def relative_sensitivity(f, args, which, rel=mpf(10) ** -15):
 
 
 # ---------------------------------------------------------------------------------------
+# The power of Land's one-sided test
+
+def land_x(n, s, p, guess=None):
+    """x* of Land's equation at level p alone: by the closed form for n = 3, otherwise from
+    F(x/r) = p as in land_root, at the working precision, bracketed around guess (the root
+    at a neighbouring s) when there is one and from 0 otherwise."""
+    if n == 3:
+        return land_root_nu2(s, p)[0]
+    n, s, p = mpf(n), mpf(s), mpf(p)
+    nu = n - 1
+    a = s * s * nu / n
+
+    def phi(x):
+        r = mp.sqrt(x * x + a)
+        dist = Tilted(nu, -(nu + 1) * r / 2)
+        if p <= mpf(1) / 2:
+            return dist.lower(x / r) / dist.total - p
+        return (1 - p) - dist.upper(x / r) / dist.total
+
+    if guess is None:
+        lo, hi, flo, fhi = bracket_from_zero(phi, max(s * s + 4 * s, mpf(1)))
+        return illinois(phi, lo, hi, flo, fhi)
+    d = mpf(10) ** -3 * max(1, abs(guess))
+    for _ in range(60):
+        lo, hi = guess - d, guess + d
+        flo, fhi = phi(lo), phi(hi)
+        if flo <= 0 <= fhi:
+            return illinois(phi, lo, hi, flo, fhi)
+        d *= 4
+    raise RuntimeError("no sign change around the guess")
+
+
+def chi_ratio_range(nu, tail):
+    """The points of x = sqrt(X/nu), X chi-squared on nu degrees of freedom, that leave
+    probability tail below and above, from mpmath's regularised incomplete gamma function
+    (solved in log x)."""
+    a = nu / 2
+
+    def below(t):
+        return mp.log(mp.gammainc(a, 0, a * mp.exp(2 * t), regularized=True)) - mp.log(tail)
+
+    def above(t):
+        return mp.log(tail) - mp.log(mp.gammainc(a, a * mp.exp(2 * t), mp.inf, regularized=True))
+
+    lo, hi = mpf(-1), mpf(0)
+    while below(lo) > 0:
+        lo *= 2
+    t_lo = illinois(below, lo, hi)
+    lo, hi = mpf(0), mpf(1)
+    while above(hi) < 0:
+        hi *= 2
+    t_hi = illinois(above, lo, hi)
+    return mp.exp(t_lo), mp.exp(t_hi)
+
+
+def gauss_legendre(order):
+    """The order-point Gauss-Legendre rule on [-1, 1] at the working precision, as (node,
+    weight) pairs; order is 3 2^(k-1), mpmath's degree k."""
+    degree = {3 * 2 ** (k - 1): k for k in range(1, 12)}[order]
+    return sorted(mp.calculus.quadrature.GaussLegendre(mp.mp).calc_nodes(degree, mp.mp.prec))
+
+
+def adaptive_gauss_legendre(f, a, b, tol, order):
+    """The integral of f from a to b by an order-point Gauss-Legendre rule on panels,
+    each panel accepted once its two halves agree with it to tol times its share of
+    (a, b), and halved otherwise. Returns the integral (the halves' sum on each accepted
+    panel) and the sum of those differences, which bounds the error of the coarser rule and
+    so, generously, of the finer one."""
+    rule = gauss_legendre(order)
+
+    def panel(lo, hi):
+        half, mid = (hi - lo) / 2, (hi + lo) / 2
+        return half * mp.fsum(w * f(mid + half * t) for t, w in rule)
+
+    total, error = [], []
+    work = [(a, b, panel(a, b), 0)]
+    while work:
+        lo, hi, whole, depth = work.pop()
+        mid = (lo + hi) / 2
+        left, right = panel(lo, mid), panel(mid, hi)
+        diff = abs(left + right - whole)
+        if diff <= tol * (hi - lo) / (b - a) or depth == 30:
+            total.append(left + right)
+            error.append(diff)
+        else:
+            work.append((mid, hi, right, depth + 1))
+            work.append((lo, mid, left, depth + 1))
+    return mp.fsum(total), mp.fsum(error)
+
+
+def land_power(n, sigma, ratio, conf, side):
+    """The power E[Phi(+-c(s))] with c(s) = (sigma^2/2 - log(ratio) - d) sqrt(n)/sigma,
+    d = -x* the distance from ybar to the limit, at H's level 1 - conf for "less" (the upper
+    limit) and conf for "greater", integrated over y = sqrt(s/sigma) (in which the
+    conditional power's fall near s = 0 is spread out) between the points that leave
+    POWER_TAIL of the distribution of s in each tail. Returns the power and its error
+    budget: the quadrature's differences plus the two tails (the integrand is at most 1)."""
+    n, sigma, ratio, conf = mpf(n), mpf(sigma), mpf(ratio), mpf(conf)
+    nu = n - 1
+    a = nu / 2
+    level = 1 - conf if side == "less" else conf
+    log_norm = mp.log(2) + a * mp.log(a) - mp.loggamma(a)
+    lo, hi = chi_ratio_range(nu, POWER_TAIL)
+    last = {"root": None, "largest": mpf(0)}
+
+    def integrand(y):
+        x = y * y
+        root = land_x(n, sigma * x, level, last["root"])
+        last["root"] = root
+        last["largest"] = max(last["largest"], abs(root))
+        c = (sigma * sigma / 2 - mp.log(ratio) + root) * mp.sqrt(n) / sigma
+        density = mp.exp(log_norm + (nu - 1) * mp.log(x) - a * x * x)
+        return 2 * y * density * mp.ncdf(c if side == "less" else -c)
+
+    value, error = adaptive_gauss_legendre(integrand, mp.sqrt(lo), mp.sqrt(hi), POWER_QUAD_TOL,
+                                           POWER_ORDER)
+    # The roots are solved to a relative 10^-(digits - 4) of max(1, |x*|) (illinois' default),
+    # which moves c(s) by that times sqrt(n)/sigma and Phi by at most 0.4 times as much.
+    root_tol = mpf(10) ** -(mp.mp.dps - 4) * max(1, last["largest"])
+    return value, error + 2 * POWER_TAIL + 0.4 * root_tol * mp.sqrt(n) / sigma
 # Deep tails and the ends of the range
 
 class EdgeTilted:
@@ -1154,6 +1306,12 @@ def row_pvalue_umpu(n, ybar, s):
     return [p, conditioning, mp.acos(abs(other)), None]
 
 
+def row_power(side, n, sigma, ratio):
+    mp.mp.dps = POWER_DIGITS
+    results = [land_power(n, sigma, ratio, conf, side) for conf in POWER_CONF]
+    return [r[0] for r in results] + [max(r[1] for r in results)]
+
+
 def tasks():
     out = []
     for nu in T_NU:
@@ -1196,6 +1354,14 @@ def tasks():
     for (n, s), ybars in PVALUE_YBAR.items():
         for ybar in ybars:
             out.append(("pvalue_umpu", n, ybar, s))
+    for sigma in POWER_NU2_SIGMA:
+        for ratio in POWER_NU2_RATIO:
+            for side in ("less", "greater"):
+                out.append(("power_" + side, 3.0, sigma, ratio))
+    for n in POWER_N:
+        for sigma in POWER_SIGMA:
+            for side, ratio in POWER_SIDE_RATIO.items():
+                out.append(("power_" + side, n, sigma, ratio))
     out += tail_tasks()
     return out
 
@@ -1262,6 +1428,8 @@ def compute(task):
         v = row_pvalue(a, b, c)
     elif kind == "pvalue_umpu":
         v = row_pvalue_umpu(a, b, c)
+    elif kind in ("power_less", "power_greater"):
+        v = row_power(kind[len("power_"):], a, b, c)
     elif kind == "region_tail":
         v = row_region_tail(a, b, c)
     elif kind == "umpu_tail_lower":
@@ -1282,8 +1450,9 @@ def compute(task):
 
 
 def compute_verify(task):
-    global WORK_DIGITS
+    global WORK_DIGITS, POWER_DIGITS
     WORK_DIGITS = VERIFY_DIGITS
+    POWER_DIGITS = POWER_VERIFY_DIGITS
     return compute(task)
 
 
@@ -1308,7 +1477,18 @@ def verify(path, every, jobs):
                    "pvalue_umpu": (1,), "H_tail": (2, 3), "umpu_tail_lower": (2,),
                    "umpu_tail_upper": (2,)}
     worst = {False: mpf(0), True: mpf(0)}
+    # The powers are computed with fewer digits and carry their own error bound (value 4):
+    # the two computations must agree within it.
+    budgeted = 0
     for cells, (task, values) in zip(sample, results):
+        if task[0] in ("power_less", "power_greater"):
+            for i in (0, 1, 2):
+                d = abs(mpf(cells[4 + i]) - mpf(values[i]))
+                if d > mpf(cells[7]):
+                    budgeted += 1
+                    print(f"{task} value {i + 1}: difference {mp.nstr(d, 3)} beyond the bound "
+                          f"{cells[7]}", file=sys.stderr)
+            continue
         for i, (old, new) in enumerate(zip(cells[4:8], values)):
             if old and new:
                 d = abs(mpf(old) - mpf(new)) / max(abs(mpf(new)), mpf(10) ** -300)
@@ -1319,8 +1499,9 @@ def verify(path, every, jobs):
                           file=sys.stderr)
     print(f"{len(sample)} rows recomputed at {VERIFY_DIGITS} digits; largest relative "
           f"difference {mp.nstr(worst[False], 3)} in the values, {mp.nstr(worst[True], 3)} in "
-          f"the differenced conditioning columns")
-    return 0 if worst[False] < mpf(10) ** -20 and worst[True] < mpf(10) ** -8 else 1
+          f"the differenced conditioning columns; {budgeted} powers beyond their error bound")
+    return 0 if (worst[False] < mpf(10) ** -20 and worst[True] < mpf(10) ** -8 and
+                 budgeted == 0) else 1
 
 
 def key(task):
@@ -1386,6 +1567,8 @@ def main():
                   "|x0 dP/dx0| + |s dP/ds| of the one-sided\n")
         out.write("#   pvalue_umpu      n, ybar, s       UMPU p-value at mu = 1, |x0 dP/dx0| + |s dP/ds|, "
                   "pi/2 - |angle| of the region's other end\n")
+        out.write("#   power_less       n, sigma, ratio  power of the test with alternative mean < mu0 at conf 0.95, 0.99, 0.999, error bound of all three\n")
+        out.write("#   power_greater    n, sigma, ratio  the same for the alternative mean > mu0 (computed with %d digits)\n" % POWER_DIGITS)
         out.write("#   region_tail      nu, b, alpha     as region, at small levels\n")
         out.write("#   umpu_tail_lower  n, s, conf       as umpu_lower, at levels near 1\n")
         out.write("#   umpu_tail_upper  n, s, conf       as umpu_upper, at levels near 1\n")

@@ -4,9 +4,10 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev r-base-dev r-cran-rcpp r-cran-testthat
-          python3 python3-dev python3-numpy python3-pybind11 pybind11-dev python3-setuptools
-          python3-pytest python3-mpmath
-          r-cran-knitr r-cran-rmarkdown pandoc qpdf)
+          python3 python3-dev python3-numpy python3-setuptools python3-pytest python3-mpmath
+          python3-build python3-venv python3-dask python3-distributed python3-pandas
+          python3-xarray
+          r-cran-knitr r-cran-rmarkdown r-cran-broom pandoc qpdf)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -1,56 +1,91 @@
-"""velbrook.native: broadcasting, scalar and pair results, bit equality of vector and scalar
-calls, the evaluation counter, argument types, and the GIL released during array loops."""
+"""velbrook.native: one ufunc per function of the core's list, with NumPy's broadcasting,
+out=, where=, casting, 0-d and empty calls; NaN in every argument; bit equality of vector
+and scalar calls; the evaluation counter; the GIL released during the loops; signatures
+and docstrings."""
 
+import doctest
 import threading
 import time
+import warnings
 
 import numpy as np
 import pytest
 
+import velbrook
+from conftest import public_functions
 from velbrook import native
 
-# Every function of the core with ordinary arguments, and whether it returns a pair.
-CALLS = {
-    "students_t_cdf": ((5.5, 1.3), False),
-    "students_t_quantile": ((5.5, 0.9), False),
-    "t_land": ((9, -0.8, 0.95), False),
-    "t_equal_tailed": ((9, -0.8, 0.1), True),
-    "t_land_two_sided": ((9, -0.8, 0.1), True),
-    "t_land_cdf": ((9, -0.8, 0.4), False),
-    "t_land_ccdf": ((9, -0.8, 0.4), False),
-    "H": ((10, 0.5, 0.05), False),
-    "H_two_sided_equal_tailed": ((10, 0.5, 0.9), True),
-    "H_two_sided_umpu": ((10, 0.5, 0.9), True),
-    "H_nu2_exact": ((0.7, 0.05), False),
-    "land_limit": ((10, 1.0, 0.5, 0.95), False),
-    "lognormal_lcl": ((10, 1.0, 0.5, 0.95), False),
-    "lognormal_ucl": ((10, 1.0, 0.5, 0.95), False),
-    "lognormal_interval_equal_tailed": ((10, 1.0, 0.5, 0.95), True),
-    "lognormal_interval_umpu": ((10, 1.0, 0.5, 0.95), True),
-    "lognormal_pvalue_less": ((10, 1.0, 0.5, 3.5), False),
-    "lognormal_pvalue_greater": ((10, 1.0, 0.5, 3.5), False),
-    "lognormal_pvalue_two_sided": ((10, 1.0, 0.5, 3.5), False),
-    "lognormal_pvalue_umpu": ((10, 1.0, 0.5, 3.5), False),
-}
+FUNCTIONS = public_functions()
+UFUNCS = [(name, kind, args) for name, kind, args in FUNCTIONS if kind not in ("count", "none")]
+OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2}
+
+# Ordinary values of each argument, by its name in the list; a few functions need others.
+ORDINARY = {"nu": 9.0, "t": 0.4, "b": -0.8, "p": 0.95, "alpha": 0.1, "n": 10.0, "s": 0.5,
+            "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8}
+SPECIAL = {"lognormal_power_greater": {"ratio": 2.0},
+           "lognormal_sample_size_greater": {"ratio": 2.0}}
 
 
-@pytest.mark.parametrize("name", sorted(CALLS))
-def test_scalars_give_floats_and_pairs_give_tuples(name):
-    args, pair = CALLS[name]
-    f = getattr(native, name)
-    for form in (args, tuple(np.float64(a) for a in args), tuple(np.array(a) for a in args)):
-        result = f(*form)
-        if pair:
-            assert isinstance(result, tuple) and len(result) == 2
-            assert all(type(v) is float for v in result)
-            assert result[0] < result[1]
-        else:
-            assert type(result) is float and np.isfinite(result)
+def ordinary(name, args):
+    values = {**ORDINARY, **SPECIAL.get(name, {})}
+    return [values[a] for a in args]
 
 
-def test_every_function_of_the_core_is_bound():
+def test_the_binding_has_every_function_of_the_list_and_nothing_else():
     public = {name for name in dir(native) if not name.startswith("_")}
-    assert public == set(CALLS) | {"eval_count", "reset_eval_count"}
+    assert public == {name for name, _, _ in FUNCTIONS}
+    for name, kind, args in FUNCTIONS:
+        f = getattr(native, name)
+        if kind in OUTPUTS:
+            assert isinstance(f, np.ufunc)
+            assert (f.nin, f.nout, f.__name__) == (len(args), OUTPUTS[kind], name)
+        else:
+            assert not isinstance(f, np.ufunc) and callable(f)
+        assert [p.name for p in velbrook.signature(f).parameters.values()][:len(args)] == args
+
+
+@pytest.mark.parametrize("name, kind, args", UFUNCS, ids=[u[0] for u in UFUNCS])
+def test_scalar_zero_dimensional_and_empty_calls(name, kind, args):
+    f = getattr(native, name)
+    values = ordinary(name, args)
+    scalar = f(*values)
+    zero_d = f(*(np.array(v) for v in values))
+    empty = f(np.zeros(0), *values[1:])
+    if OUTPUTS[kind] == 1:
+        scalar, zero_d, empty = (scalar,), (zero_d,), (empty,)
+    for a, b, e in zip(scalar, zero_d, empty):
+        assert type(a) is np.float64 and type(b) is np.float64
+        assert a.tobytes() == b.tobytes()
+        assert isinstance(e, np.ndarray) and e.shape == (0,) and e.dtype == np.float64
+
+
+@pytest.mark.parametrize("name, kind, args", UFUNCS, ids=[u[0] for u in UFUNCS])
+def test_nan_in_each_argument_gives_nan(name, kind, args):
+    f = getattr(native, name)
+    for k in range(len(args)):
+        values = ordinary(name, args)
+        values[k] = np.nan
+        out = f(*values)
+        assert np.isnan(out).all(), (name, args[k], out)
+
+
+def test_out_where_and_two_outputs():
+    p = np.array([0.05, 0.5, 0.95, 0.99])
+    out = np.full(4, -7.0)
+    mask = np.array([True, False, True, False])
+    result = native.H(10, 0.5, p, out=out, where=mask)
+    assert result is out
+    assert out[~mask].tolist() == [-7.0, -7.0]
+    assert out[mask].tolist() == [native.H(10, 0.5, 0.05), native.H(10, 0.5, 0.95)]
+    lower, upper = np.zeros(4), np.zeros(4)
+    pair = native.H_two_sided_equal_tailed(10, 0.5, p, out=(lower, upper))
+    assert pair[0] is lower and pair[1] is upper
+    assert (lower < upper).all()
+    assert (lower[1], upper[1]) == native.H_two_sided_equal_tailed(10, 0.5, 0.5)
+    # A float32 output is written by casting, as NumPy does for any ufunc.
+    narrow = np.zeros(4, np.float32)
+    native.H(10, 0.5, p, out=narrow)
+    assert narrow.tolist() == native.H(10, 0.5, p).astype(np.float32).tolist()
 
 
 @pytest.mark.parametrize("shapes, expected", [
@@ -65,7 +100,7 @@ def test_broadcasting_shapes(shapes, expected):
     assert native.H(*values).shape == expected
     lower, upper = native.H_two_sided_equal_tailed(*values[:2], np.full(shapes[2], 0.9))
     assert lower.shape == upper.shape == expected
-    with pytest.raises(ValueError, match="cannot be broadcast"):
+    with pytest.raises(ValueError, match="could not be broadcast"):
         native.H(np.ones(2), np.ones(3), 0.5)
 
 
@@ -80,7 +115,7 @@ def test_vector_calls_equal_scalar_calls_bit_for_bit():
     for i in range(3):
         for j in range(4):
             args = (float(n[i, 0]), float(s[j]), float(p[0, j]))
-            assert out[i, j].tobytes() == np.float64(native.H(*args)).tobytes()
+            assert out[i, j].tobytes() == native.H(*args).tobytes()
             lo, hi = native.lognormal_interval_equal_tailed(args[0], -1.25, args[1], args[2])
             assert (lower[i, j], upper[i, j]) == (lo, hi)
             assert pv[i, j] == native.lognormal_pvalue_umpu(args[0], 0.3, args[1],
@@ -90,21 +125,29 @@ def test_vector_calls_equal_scalar_calls_bit_for_bit():
     assert np.isfinite(native.H([2.0, 10.0], 0.5, 0.05)[1])
 
 
-def test_integers_booleans_lists_and_unusual_layouts_are_numbers():
-    assert native.students_t_cdf(np.int32(4), True) == native.students_t_cdf(4.0, 1.0)
-    expected = [native.t_land(2.0, 0.0, 0.5), native.t_land(9.0, 1.0, 0.5)]
-    assert native.t_land([2, 9], [0, 1], 0.5).tolist() == expected
+def test_real_dtypes_are_cast_and_other_types_refused():
+    expected = native.t_land(np.array([2.0, 9.0]), np.array([0.0, 1.0]), 0.5)
     swapped = np.array([2.0, 9.0], dtype=">f8")
     record = np.zeros(2, dtype=[("flag", "i1"), ("nu", "f8")])  # a packed, unaligned field
     record["nu"] = [2.0, 9.0]
-    for nu in (swapped, record["nu"]):
-        assert native.t_land(nu, [0, 1], 0.5).tolist() == expected
+    for nu in ([2, 9], np.array([2, 9], np.int8), np.array([2, 9], np.uint64),
+               np.array([2, 9], np.float32), np.array([2, 9], np.float16), swapped,
+               record["nu"]):
+        assert native.t_land(nu, [0, 1], 0.5).tobytes() == expected.tobytes()
+    assert native.students_t_cdf(np.int32(4), True) == native.students_t_cdf(4.0, 1.0)
+    for bad in ["10", None, 1 + 2j, 10**400, np.array(["a"]), [1, "b"], object()]:
+        with pytest.raises(TypeError):
+            native.H(bad, 0.5, 0.05)
 
 
-@pytest.mark.parametrize("bad", ["10", None, 1 + 2j, 10**400, np.array(["a"]), [1, "b"], object()])
-def test_non_numbers_are_refused_naming_the_argument(bad):
-    with pytest.raises(TypeError, match="argument 'n' must be a real number"):
-        native.H(bad, 0.5, 0.05)
+def test_no_floating_point_warnings_from_the_core():
+    # The core's intermediate steps overflow and divide by zero on the way to its answers
+    # (NaN outside the domain, inf where a limit overflows); NumPy must not report them.
+    with np.errstate(all="raise"), warnings.catch_warnings():
+        warnings.simplefilter("error")
+        native.H([3.0, 1e6, 2.0, np.inf], [1e-12, 30.0, 0.5, 1.0], [1e-300, 0.5, 0.5, 0.5])
+        native.lognormal_ucl(10, [700.0, -800.0], 1.0, 0.95)
+        native.t_land_cdf(3, [-1e10, 1e10], [np.inf, -np.inf])
 
 
 def test_eval_count_adds_up_over_a_vector_call():
@@ -123,15 +166,28 @@ def test_eval_count_adds_up_over_a_vector_call():
     assert native.eval_count() == 0
 
 
-def test_the_gil_is_released_during_an_array_loop():
-    # While a long vector call runs in a thread, this thread must keep running Python code.
-    s = np.linspace(0.5, 2.0, 150)
+S_SMALL, S_LARGE = np.linspace(0.5, 2.0, 150), np.linspace(0.5, 2.0, 1500)
+LOOPS = {
+    "H, 150 values": lambda: native.H(30, S_SMALL, 0.05),
+    "H, 1500 values": lambda: native.H(10, S_LARGE, 0.05),
+    "H_two_sided_equal_tailed, 150 values":
+        lambda: native.H_two_sided_equal_tailed(30, S_SMALL, 0.9),
+    "lognormal_interval_umpu, 40 values":
+        lambda: native.lognormal_interval_umpu(30, 1.0, S_SMALL[:40], 0.95),
+}
+
+
+@pytest.mark.parametrize("label", sorted(LOOPS))
+def test_the_gil_is_released_during_a_loop(label):
+    # While a long vector call runs in a thread, this thread must keep running Python code:
+    # for small arrays (NumPy itself keeps the GIL below 500 values) and large ones, with
+    # one output and with two.
     started, finished = threading.Event(), []
 
     def work():
         started.set()
         t0 = time.monotonic()
-        native.H(30, s, 0.05)
+        LOOPS[label]()
         finished.append((t0, time.monotonic()))
 
     worker = threading.Thread(target=work)
@@ -146,3 +202,14 @@ def test_the_gil_is_released_during_an_array_loop():
     assert t1 - t0 > 0.05, "the call is too short to show anything"
     inside = [t for t in ticks if t0 + 0.2 * (t1 - t0) < t < t1 - 0.2 * (t1 - t0)]
     assert len(inside) > 5
+
+
+@pytest.mark.parametrize("name, kind, args", UFUNCS, ids=[u[0] for u in UFUNCS])
+def test_docstrings_name_the_arguments_and_their_examples_run(name, kind, args):
+    f = getattr(native, name)
+    assert f"{name}({', '.join(args)})" in f.__doc__
+    parser, runner = doctest.DocTestParser(), doctest.DocTestRunner(
+        optionflags=doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE)
+    test = parser.get_doctest(f.__doc__, {}, name, None, 0)
+    runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0

@@ -22,12 +22,12 @@ def test_the_published_example():
     # Land's method on the 15 concentrations, 95% upper limit: 10.97455 from the published
     # summaries, 10.95848 from the data (the R package's numbers, to 7 digits).
     summary = velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less")
-    assert summary.confidence_interval.low == 0
-    assert round(summary.confidence_interval.high, 5) == 10.97455
+    assert summary.confidence_interval().low == 0
+    assert round(summary.confidence_interval().high, 5) == 10.97455
     data = velbrook.land_ci(CONC, alternative="less")
-    assert round(data.confidence_interval.high, 5) == 10.95848
-    assert data.confidence_interval == velbrook.ConfidenceInterval(0.0, data.confidence_interval[1])
-    assert data.n == 15 and data.alternative == "less" and data.pvalue is None
+    assert round(data.confidence_interval().high, 5) == 10.95848
+    assert data.confidence_interval() == velbrook.ConfidenceInterval(0.0, data.confidence_interval()[1])
+    assert data.n == 15 and data.alternative == "less" and np.isnan(data.pvalue)
     # The log summaries are those of the data, computed here in 40 digits.
     mp.mp.dps = 40
     y = [mp.log(mp.mpf(float(v))) for v in CONC]
@@ -38,17 +38,17 @@ def test_the_published_example():
     # The minimum-variance unbiased estimate exp(ybar) 0F1(; (n-1)/2; (n-1)^2 s^2 / (4n)).
     g = mp.hyp0f1(mp.mpf(7), mp.mpf(14) ** 2 * mp.mpf(data.sdlog) ** 2 / 60)
     assert data.estimate == pytest.approx(float(mp.exp(mp.mpf(data.meanlog)) * g), rel=1e-14)
-    greater = velbrook.land_ci(CONC, alternative="greater").confidence_interval
-    assert greater.high == math.inf and greater.low < data.estimate < data.confidence_interval.high
+    greater = velbrook.land_ci(CONC, alternative="greater").confidence_interval()
+    assert greater.high == math.inf and greater.low < data.estimate < data.confidence_interval().high
 
 
 def test_umpu_is_the_native_pair():
     result = velbrook.land_ci(CONC, method="umpu")
     native_pair = native.lognormal_interval_umpu(15, result.meanlog, result.sdlog, 0.95)
-    assert tuple(result.confidence_interval) == native_pair
+    assert tuple(result.confidence_interval()) == native_pair
     assert result.method == "umpu"
-    equal = velbrook.land_ci(CONC).confidence_interval
-    assert equal != result.confidence_interval
+    equal = velbrook.land_ci(CONC).confidence_interval()
+    assert equal != result.confidence_interval()
 
 
 def _tilted(nu, b):
@@ -70,8 +70,8 @@ def test_umpu_interval_meets_its_defining_conditions(x, conf):
     result = velbrook.land_ci(x, confidence_level=conf, method="umpu")
     n, ybar, s = result.n, result.meanlog, result.sdlog
     a = s * s * (n - 1) / n
-    for end, is_lower in ((result.confidence_interval.low, True),
-                          (result.confidence_interval.high, False)):
+    for end, is_lower in ((result.confidence_interval().low, True),
+                          (result.confidence_interval().high, False)):
         x_end = ybar - math.log(end)
         r = math.sqrt(x_end * x_end + a)
         f, g, mass, m = _tilted(n - 1, -r / 2)
@@ -115,7 +115,7 @@ FACTORS = [0.7, 0.95, 1.0, 1.3, 2.0]  # mu as a multiple of the estimate
 
 
 def _end_at(result, mu):
-    ci = result.confidence_interval
+    ci = result.confidence_interval()
     return min(abs(math.log(ci.low / mu)) if ci.low > 0 else math.inf,
                abs(math.log(ci.high / mu)) if ci.high < math.inf else math.inf)
 
@@ -141,7 +141,7 @@ def test_the_limit_at_confidence_one_minus_p_is_mu(alternative, method):
             for alpha in (0.05, 0.01):
                 ci = velbrook.land_ci_summary(n, ybar, s, confidence_level=1 - alpha,
                                               alternative=alternative,
-                                              method=method).confidence_interval
+                                              method=method).confidence_interval()
                 assert (p < alpha) == (not ci.low <= mu <= ci.high)
 
 
@@ -204,12 +204,30 @@ def test_a_pvalue_below_the_methods_resolution_is_zero_with_a_warning():
 # Bad input and limits beyond reach
 
 BAD = [
-    (velbrook.land_ci, (["a", "b", "c"],), {}, "'x' must be a numeric vector"),
-    (velbrook.land_ci, ([True, False, True],), {}, "'x' must be a numeric vector"),
-    (velbrook.land_ci, (np.ones((2, 3)),), {}, "'x' must be a numeric vector"),
-    (velbrook.land_ci, ([1, None, 3, 4],), {}, "'x' must be a numeric vector"),
-    (velbrook.land_ci, ([1, np.nan, 3, 4],), {},
-     "'x' contains NaN; use nan_policy='omit' to drop them"),
+    (velbrook.land_ci, (["a", "b", "c"],), {}, "'x' must be a numeric array"),
+    (velbrook.land_ci, ([True, False, True],), {}, "'x' must be a numeric array"),
+    (velbrook.land_ci, ([1, None, 3, 4],), {}, "'x' must be a numeric array"),
+    (velbrook.land_ci, ([1, np.nan, 3, 4],), {"nan_policy": "raise"},
+     "'x' contains NaN at x[1]; use nan_policy='omit' to drop NaN or 'propagate' to give "
+     "NaN results"),
+    (velbrook.land_ci, ([[1, 2], [3, 4], [5, np.nan]],), {"nan_policy": "raise"},
+     "'x' contains NaN at x[2, 1]; use nan_policy='omit' to drop NaN or 'propagate' to give "
+     "NaN results"),
+    (velbrook.land_ci, ([[1, 2], [3, -4], [5, 6]],), {},
+     "'x' must contain only positive finite values, but x[1, 1] is -4"),
+    (velbrook.land_ci, ([[1, 2], [3, 4], [5, 6]],), {"axis": 1},
+     "'x' must have at least 3 usable values in x[0, :], not 2"),
+    (velbrook.land_ci, ([[1, 2, 4], [3, 3, 3]],), {"axis": -1},
+     "'x' has all values equal: the standard deviation of its logarithms is 0 in x[1, :]"),
+    (velbrook.land_ci, ([[1, 2, 4], [3, 3, 3]],), {"axis": 2},
+     "'axis' must be None or an integer from -2 to 1"),
+    (velbrook.land_ci, (CONC,), {"axis": 0.0}, "'axis' must be None or an integer from -1 to 0"),
+    (velbrook.land_ci, ([np.nan, np.nan, 1.0, 2.0, -3.0, 4.0],), {"nan_policy": "omit"},
+     "'x' must contain only positive finite values, but x[4] is -3.0"),
+    (velbrook.land_ci, (np.ma.masked_array([5.0, 1.0, 2.0, 0.0], mask=[1, 0, 0, 0]),), {},
+     "'x' must contain only positive finite values, but x[3] is 0.0"),
+    (velbrook.land_ci, (CONC,), {"mu": [1.0, 2.0]},
+     "'mu' (2,) does not fit the samples' shape ()"),
     (velbrook.land_ci, ([1, 2, 0, 4],), {},
      "'x' must contain only positive finite values, but x[2] is 0"),
     (velbrook.land_ci, ([1.0, -2.0, 3.0],), {},
@@ -224,8 +242,8 @@ BAD = [
      "'x' has all values equal: the standard deviation of its logarithms is 0"),
     (velbrook.land_ci, ([0.1] * 7,), {},
      "'x' has all values equal: the standard deviation of its logarithms is 0"),
-    (velbrook.land_ci, (CONC,), {"nan_policy": "propagate"},
-     "'nan_policy' must be one of 'raise' or 'omit'"),
+    (velbrook.land_ci, (CONC,), {"nan_policy": "drop"},
+     "'nan_policy' must be one of 'propagate', 'omit' or 'raise'"),
     (velbrook.land_ci, (CONC,), {"confidence_level": 1},
      "'confidence_level' must be a single number strictly between 0 and 1"),
     (velbrook.land_ci, (CONC,), {"confidence_level": 0.0},
@@ -247,28 +265,31 @@ BAD = [
     (velbrook.land_ci, (CONC,), {"method": "umpu", "alternative": "less"},
      "'method' 'umpu' is a two-sided interval: use alternative='two-sided'"),
     (velbrook.land_ci, (CONC,), {"mu": 0},
-     "'mu' must be None or a single positive finite number"),
+     "'mu' must be None or a positive finite number, but mu is 0"),
     (velbrook.land_ci, (CONC,), {"mu": -3.0},
-     "'mu' must be None or a single positive finite number"),
+     "'mu' must be None or a positive finite number, but mu is -3"),
     (velbrook.land_ci, (CONC,), {"mu": math.inf},
-     "'mu' must be None or a single positive finite number"),
-    (velbrook.land_ci, (CONC,), {"mu": [9.0]},
-     "'mu' must be None or a single positive finite number"),
-    (velbrook.land_ci_summary, (2, 1.0, 1.0), {}, "'n' must be a single whole number of at least 3"),
+     "'mu' must be None or a positive finite number, but mu is inf"),
+    (velbrook.land_ci, (CONC,), {"mu": "9"}, "'mu' must be None or a positive finite number"),
+    (velbrook.land_ci_summary, (2, 1.0, 1.0), {},
+     "'n' must be a whole number of at least 3, but n is 2"),
     (velbrook.land_ci_summary, (15.5, 1.0, 1.0), {},
-     "'n' must be a single whole number of at least 3"),
-    (velbrook.land_ci_summary, (np.nan, 1.0, 1.0), {},
-     "'n' must be a single whole number of at least 3"),
+     "'n' must be a whole number of at least 3, but n is 15.5"),
     (velbrook.land_ci_summary, (math.inf, 1.0, 1.0), {},
-     "'n' must be a single whole number of at least 3"),
-    (velbrook.land_ci_summary, ("15", 1.0, 1.0), {},
-     "'n' must be a single whole number of at least 3"),
-    (velbrook.land_ci_summary, (15, math.inf, 1.0), {}, "'meanlog' must be a single finite number"),
-    (velbrook.land_ci_summary, (15, "2", 1.0), {}, "'meanlog' must be a single finite number"),
+     "'n' must be a whole number of at least 3, but n is inf"),
+    (velbrook.land_ci_summary, ("15", 1.0, 1.0), {}, "'n' must be a whole number of at least 3"),
+    (velbrook.land_ci_summary, ([10, 12, 2, 30], 1.0, 1.0), {},
+     "'n' must be a whole number of at least 3, but n[2] is 2"),
+    (velbrook.land_ci_summary, (15, [[1.0], [math.inf]], 1.0), {},
+     "'meanlog' must be a finite number, but meanlog[1, 0] is inf"),
+    (velbrook.land_ci_summary, (15, "2", 1.0), {}, "'meanlog' must be a finite number"),
     (velbrook.land_ci_summary, (15, 2.0, 0.0), {},
-     "'sdlog' must be a single positive finite number"),
-    (velbrook.land_ci_summary, (15, 2.0, [1.0, 2.0]), {},
-     "'sdlog' must be a single positive finite number"),
+     "'sdlog' must be a positive finite number, but sdlog is 0"),
+    (velbrook.land_ci_summary, (15, 2.0, [1.0, -2.0]), {},
+     "'sdlog' must be a positive finite number, but sdlog[1] is -2"),
+    (velbrook.land_ci_summary, ([15, 16], 2.0, [1.0, 2.0, 3.0]), {},
+     "the arguments cannot be broadcast to one shape: 'n' (2,), 'meanlog' (), "
+     "'sdlog' (3,)"),
     (velbrook.land_ci_summary, (15, 2.0, 1.0), {"confidence_level": 95},
      "'confidence_level' must be a single number strictly between 0 and 1"),
     (velbrook.land_h, ("a", 1.0), {}, "'n' must be numeric"),
@@ -277,6 +298,8 @@ BAD = [
     (velbrook.land_h, (np.inf, 1.0), {}, "'n' must be finite and at least 3"),
     (velbrook.land_h, (5, -1.0), {}, "'s' must be positive and finite"),
     (velbrook.land_h, (5, 1.0, [0.5, 1.0]), {}, "'p' must lie strictly between 0 and 1"),
+    (velbrook.land_h, (5, 1.0, 0.0), {}, "'p' must lie strictly between 0 and 1"),
+    (velbrook.land_h, (5, 1.0, [-0.1, np.nan]), {}, "'p' must lie strictly between 0 and 1"),
     (velbrook.land_h, ([5, 6], [1.0, 2.0, 3.0]), {},
      "'n', 's' and 'p' cannot be broadcast to one shape"),
 ]
@@ -289,10 +312,6 @@ def test_bad_input_is_a_value_error_naming_the_argument(f, args, kwargs, message
     assert str(error.value) == message
 
 
-def test_nan_policy_omit_drops_nan():
-    x = np.array([0.31, 2.2, 1.7, 0.05, 4.4, 0.9])
-    with_nan = velbrook.land_ci(np.r_[np.nan, x, np.nan], nan_policy="omit")
-    assert with_nan == velbrook.land_ci(x)
 
 
 def test_a_limit_beyond_reach_is_nan_with_a_warning():
@@ -302,7 +321,7 @@ def test_a_limit_beyond_reach_is_nan_with_a_warning():
     assert [str(w.message) for w in record] == [
         "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1.0 at "
         "level 0.999999; it is NaN"]
-    assert math.isnan(fit.confidence_interval.high)
+    assert math.isnan(fit.confidence_interval().high)
     with pytest.warns(RuntimeWarning) as record:
         h = velbrook.land_h([3, 3, np.nan], 1.0, [0.5, 1 - 1e-6, 0.5])
     assert [str(w.message) for w in record] == [
@@ -319,7 +338,7 @@ def test_rescaling_the_data_rescales_the_limits_and_the_estimate():
     for k in (1e-3, 7.0, 1e4):
         for method, fit in base.items():
             scaled = velbrook.land_ci(k * CONC, method=method)
-            assert np.allclose(scaled.confidence_interval, np.multiply(k, fit.confidence_interval),
+            assert np.allclose(scaled.confidence_interval(), np.multiply(k, fit.confidence_interval()),
                                rtol=1e-12, atol=0)
             assert scaled.estimate == pytest.approx(k * fit.estimate, rel=1e-12)
 
@@ -353,9 +372,9 @@ def test_agrees_with_r():
     h = velbrook.land_h([3, 5, 15, 40], [0.3, 1, 0.4272, 2.5], [0.05, 0.5, 0.95, 0.99])
     assert h.tolist() == values[:4]  # the same native calls: identical bits
     # The limits: the same H values, combined on the data scale in a different order.
-    ours = [*velbrook.land_ci(CONC).confidence_interval,
-            velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval.high,
-            velbrook.land_ci(CONC, confidence_level=0.9, alternative="greater").confidence_interval.low]
+    ours = [*velbrook.land_ci(CONC).confidence_interval(),
+            velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval().high,
+            velbrook.land_ci(CONC, confidence_level=0.9, alternative="greater").confidence_interval().low]
     assert ours == pytest.approx(values[4:8], rel=1e-14)
     # R finds its p-values by a root search over the level through the limits; here they
     # are one value of the tilted t distribution function.
@@ -363,3 +382,217 @@ def test_agrees_with_r():
           velbrook.land_ci(CONC, alternative="greater", mu=7).pvalue,
           velbrook.land_ci(CONC, mu=9.5).pvalue]
     assert ps == pytest.approx(values[8:], rel=1e-9)
+
+
+# ---------------------------------------------------------------------------------------
+# Arrays of samples and of groups: axis, masks, NaN policies, per-element checks
+
+def _fields(result):
+    return [result.estimate, result.n, result.meanlog, result.sdlog, result.pvalue,
+            *result.confidence_interval()]
+
+
+def _same_bits(a, b):
+    return np.asarray(a, float).tobytes() == np.asarray(b, float).tobytes()
+
+
+SAMPLES_2D = np.array([[0.31, 2.2, 1.7], [0.05, 4.4, 0.9], [3.0, 1.1, 8.0], [2.5, 0.7, 1.3]])
+
+
+@pytest.mark.parametrize("alternative, method, mu", [("two-sided", "equal-tailed", None),
+                                                     ("less", "equal-tailed", 2.0),
+                                                     ("greater", "equal-tailed", 0.5),
+                                                     ("two-sided", "umpu", 1.5)])
+def test_each_slice_along_axis_is_one_sample(alternative, method, mu):
+    kw = dict(alternative=alternative, method=method, mu=mu)
+    for axis in (0, 1, -1):
+        result = velbrook.land_ci(SAMPLES_2D, axis=axis, **kw)
+        rows = np.moveaxis(SAMPLES_2D, axis, 0)
+        for j in range(SAMPLES_2D.shape[1 - axis % 2]):
+            one = velbrook.land_ci(np.take(SAMPLES_2D, j, axis=1 - axis % 2), **kw)
+            for got, want in zip(_fields(result), _fields(one)):
+                assert _same_bits(np.asarray(got)[j], want)
+        assert rows.shape[0] == SAMPLES_2D.shape[axis]
+    whole = velbrook.land_ci(SAMPLES_2D, axis=None, **kw)
+    flat = velbrook.land_ci(SAMPLES_2D.ravel(), **kw)
+    assert all(_same_bits(a, b) for a, b in zip(_fields(whole), _fields(flat)))
+    cube = velbrook.land_ci(SAMPLES_2D.reshape(2, 2, 3), axis=2, **kw)
+    assert cube.n.shape == (2, 2)
+    assert _same_bits(cube.estimate[1, 0], velbrook.land_ci(SAMPLES_2D[2], **kw).estimate)
+
+
+def test_masked_values_are_left_out():
+    masked = np.ma.masked_array([1.0, 2.0, 100.0, 3.0], mask=[0, 0, 1, 0])
+    assert all(_same_bits(a, b) for a, b in
+               zip(_fields(velbrook.land_ci(masked)), _fields(velbrook.land_ci([1.0, 2.0, 3.0]))))
+    # A masked NaN is left out whatever the policy; masks and axis together.
+    grid = np.ma.masked_array(SAMPLES_2D.copy(), mask=np.zeros(SAMPLES_2D.shape, bool))
+    grid[1, 2] = np.nan
+    grid[1, 2] = np.ma.masked
+    result = velbrook.land_ci(grid, axis=0, nan_policy="raise")
+    assert result.n.tolist() == [4, 4, 3]
+    assert _same_bits(result.estimate[2], velbrook.land_ci(SAMPLES_2D[[0, 2, 3], 2]).estimate)
+
+
+def test_nan_policies():
+    x = np.array([0.31, 2.2, 1.7, 0.05, 4.4, 0.9])
+    with_nan = np.r_[np.nan, x, np.nan]
+    omitted = velbrook.land_ci(with_nan, nan_policy="omit")
+    assert all(_same_bits(a, b) for a, b in zip(_fields(omitted), _fields(velbrook.land_ci(x))))
+    # propagate (the default): NaN results for the samples holding NaN, silently; the
+    # other samples as they are.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        one = velbrook.land_ci(with_nan, mu=2.0)
+        grid = SAMPLES_2D.copy()
+        grid[2, 1] = np.nan
+        many = velbrook.land_ci(grid, mu=2.0)
+    assert all(np.isnan(v) for v in _fields(one))
+    assert all(np.isnan(np.asarray(v)[1]) for v in _fields(many))
+    for j in (0, 2):
+        single = velbrook.land_ci(SAMPLES_2D[:, j], mu=2.0)
+        assert all(_same_bits(np.asarray(a)[j], b) for a, b in zip(_fields(many), _fields(single)))
+    # A bad value is an error under every policy, even in a sample that holds NaN.
+    for policy in ("propagate", "omit"):
+        with pytest.raises(ValueError, match=r"x\[3\] is -1.0"):
+            velbrook.land_ci([np.nan, 1.0, 2.0, -1.0, 3.0], nan_policy=policy)
+
+
+def test_pandas_nullable_and_xarray_samples():
+    pd = pytest.importorskip("pandas")
+    series = pd.Series([1.0, 2.0, pd.NA, 4.0, 3.5], dtype="Float64")
+    plain = velbrook.land_ci([1.0, 2.0, 4.0, 3.5])
+    assert _same_bits(velbrook.land_ci(series, nan_policy="omit").estimate, plain.estimate)
+    assert np.isnan(velbrook.land_ci(series).estimate)
+    frame = pd.DataFrame({"a": SAMPLES_2D[:, 0], "b": SAMPLES_2D[:, 1]}).astype("Float64")
+    assert _same_bits(velbrook.land_ci(frame).estimate,
+                      velbrook.land_ci(SAMPLES_2D[:, :2]).estimate)
+    with pytest.raises(ValueError, match="'x' must be a numeric array"):
+        velbrook.land_ci(pd.Series([True, False, True], dtype="boolean"))
+
+
+def test_groups_broadcast_and_match_single_calls():
+    n = np.array([[5], [12], [40]])
+    ybar = np.array([0.3, -1.2])
+    s = np.array([0.4, 1.7])
+    mu = np.array([[1.5, 0.5], [2.0, 0.2], [1.1, 0.4]])
+    for alternative, method in (("two-sided", "equal-tailed"), ("less", "equal-tailed"),
+                                ("greater", "equal-tailed"), ("two-sided", "umpu")):
+        many = velbrook.land_ci_summary(n, ybar, s, 0.9, alternative, method, mu)
+        assert many.estimate.shape == (3, 2)
+        for i in range(3):
+            for j in range(2):
+                one = velbrook.land_ci_summary(int(n[i, 0]), ybar[j], s[j], 0.9, alternative,
+                                               method, mu[i, j])
+                assert all(_same_bits(np.asarray(a)[i, j], b)
+                           for a, b in zip(_fields(many), _fields(one)))
+                assert type(one.n) is int and type(one.estimate) is float
+
+
+def test_a_group_beyond_reach_is_named_and_the_others_computed():
+    with pytest.warns(RuntimeWarning) as record:
+        many = velbrook.land_ci_summary([10, 3, 20, 3], 0.0, [0.5, 1.0, 0.8, 2.0],
+                                        confidence_level=1 - 1e-6, alternative="less")
+    assert [str(w.message) for w in record] == [
+        "the upper limit is beyond the reach of Land's method for group [1] (n = 3, "
+        "sdlog = 1.0) at level 0.999999; it is NaN (2 of 4 groups)"]
+    assert all(w.filename == __file__ for w in record)
+    high = many.confidence_interval().high
+    assert np.isnan(high[[1, 3]]).all()
+    assert high[2] == velbrook.land_ci_summary(20, 0.0, 0.8, confidence_level=1 - 1e-6,
+                                               alternative="less").confidence_interval().high
+
+
+def test_nan_in_each_argument_of_a_group_gives_nan_for_that_group_only():
+    base = dict(n=[10.0, 12.0], meanlog=[1.0, 0.5], sdlog=[0.5, 0.9], mu=[2.0, 2.0])
+    for name in base:
+        args = {k: list(v) for k, v in base.items()}
+        args[name][0] = np.nan
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            result = velbrook.land_ci_summary(**args)
+        values = [np.asarray(v) for v in (result.pvalue, result.estimate,
+                                           *result.confidence_interval())]
+        affected = values[:1] if name == "mu" else values  # mu is only the test's
+        assert all(np.isnan(v[0]) for v in affected), name
+        assert all(np.isfinite(v[1]) for v in values), name
+
+
+def test_the_result_recomputes_its_interval_at_another_level():
+    result = velbrook.land_ci_summary([15, 30], 2.0767, 0.4272, alternative="greater")
+    assert result.confidence_interval() == result.confidence_interval(None)
+    again = result.confidence_interval(confidence_level=0.8)
+    fresh = velbrook.land_ci_summary([15, 30], 2.0767, 0.4272, 0.8, "greater")
+    assert _same_bits(again.low, fresh.confidence_interval().low)
+    assert np.isinf(again.high).all()
+    assert np.isnan(result.pvalue).all() and result.mu is None
+    with pytest.raises(ValueError, match="'confidence_level' must be a single number"):
+        result.confidence_interval(confidence_level=1.5)
+
+
+def test_the_estimate_at_the_edges_of_the_double_range():
+    # Against 0F1 in 40 digits; the plain series overflows in its terms (n^2 s^2 large)
+    # or needs exp(ybar) beyond the double range, the true estimate being finite.
+    mp.mp.dps = 40
+    for n, ybar, s in [(1e6, 1.0, 37.0), (2e154, 1.0, 0.5), (15, -800.0, 40.0),
+                       (1000, 600.0, 4.0), (3, 0.2, 0.3)]:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # the limits may be beyond reach here
+            result = velbrook.land_ci_summary(n, ybar, s)
+        nm = mp.mpf(n)
+        truth = mp.exp(ybar) * mp.hyp0f1((nm - 1) / 2, (nm - 1) ** 2 * mp.mpf(s) ** 2 / (4 * nm))
+        assert result.estimate == pytest.approx(float(truth), rel=2e-13), (n, ybar, s)
+    with pytest.warns(RuntimeWarning) as record:
+        result = velbrook.land_ci_summary(15, 710.0, 0.4)
+    assert result.estimate == math.inf
+    assert "the estimate for n = 15, sdlog = 0.4 exceeds the largest double (1.8e308); it " \
+           "is inf" in [str(w.message) for w in record]
+
+
+def test_each_nan_limit_names_its_cause_and_level():
+    cases = [
+        # the upper limit at a level whose complement rounds to 1
+        (dict(confidence_level=1e-20, alternative="less"),
+         "the upper limit cannot be computed for n = 10, sdlog = 0.5 at level 1e-20: 1 - 1e-20 "
+         "rounds to 1 in double precision; it is NaN"),
+        # two-sided: each limit is one-sided at 1 - (1 - conf)/2
+        (dict(n=3, sdlog=2.0, confidence_level=1 - 1e-6),
+         "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 2.0 at level "
+         "0.9999995; it is NaN"),
+        # the UMPU interval's ends are at the confidence level itself
+        (dict(n=3, sdlog=2.0, confidence_level=1 - 1e-6, method="umpu"),
+         "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 2.0 at level "
+         "0.999999; it is NaN"),
+    ]
+    for kwargs, message in cases:
+        args = {"n": 10, "meanlog": 0.0, "sdlog": 0.5, **kwargs}
+        with pytest.warns(RuntimeWarning) as record:
+            velbrook.land_ci_summary(**args)
+        assert message in [str(w.message) for w in record], [str(w.message) for w in record]
+        assert all(w.filename == __file__ for w in record)
+
+
+def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        for args in ([np.nan, 1.0, 0.9], [10, np.nan, 0.9], [10, 1.0, np.nan]):
+            assert math.isnan(velbrook.land_h(*args))
+    with pytest.warns(RuntimeWarning) as record:
+        h = velbrook.land_h(10, 0.5, [0.5, 1e-20, 1e-30])
+    assert [str(w.message) for w in record] == [
+        "Land's H cannot be computed where 1 - p rounds to 1 in double precision for 2 of 3 "
+        "values (first: n = 10.0, s = 0.5, p = 1e-20); NaN returned"]
+    assert record[0].filename == __file__
+    assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
+
+
+def test_limits_beyond_the_double_range_are_flagged():
+    with pytest.warns(RuntimeWarning) as record:
+        result = velbrook.land_ci([1.0, 1e300, 5.0])
+    messages = [str(w.message) for w in record]
+    assert any(m.startswith("the upper limit for n = 3, sdlog = ") and
+               m.endswith("exceeds the largest double (1.8e308); it is inf") for m in messages)
+    assert result.confidence_interval().high == math.inf
+    with pytest.warns(RuntimeWarning, match="the lower limit for n = 10, sdlog = 0.5 is below "
+                                            r"the smallest double \(4.9e-324\); it is 0"):
+        velbrook.land_ci_summary(10, -800.0, 0.5, alternative="greater")

@@ -65,7 +65,8 @@ bool heavy(role r, double v) {
   switch (r) {
     case role::n:
     case role::nu: return v >= 1e3 && v <= 1e300;
-    case role::s: return v >= 10 && v <= 1e300;
+    case role::s:
+    case role::sigma: return v >= 10 && v <= 1e300;
     case role::prob: return (v > 0 && v < 1e-6) || (v < 1 && v > 1 - 1e-6);
     case role::tilt: return std::fabs(v) >= 100 && std::fabs(v) <= 1e300;
     default: return false;
@@ -116,6 +117,8 @@ double random_value(role r, std::mt19937_64& rng) {
     case role::tilt: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 9 * u(rng));
     case role::ybar: return -50 + 100 * u(rng);
     case role::t: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u(rng));
+    case role::sigma: return std::pow(10.0, -6 + 7 * u(rng));
+    case role::ratio: return std::pow(10.0, -3 + 6 * u(rng));
   }
   return 0;
 }
@@ -132,6 +135,8 @@ double plausible_value(role r, std::mt19937_64& rng) {
     case role::tilt: return -0.5 * std::sqrt(25 * u(rng) * u(rng) + 1e-4);
     case role::ybar: return -10 + 20 * u(rng);
     case role::t: return -10 + 20 * u(rng);
+    case role::sigma: return std::pow(10.0, -2 + std::log10(500.0) * u(rng));
+    case role::ratio: return std::pow(10.0, -1 + 2 * u(rng));
   }
   return 0;
 }

@@ -22,7 +22,7 @@
 namespace land_calls {
 
 // What an argument means decides which boundary values it is tried with.
-enum class role { n, nu, s, prob, tilt, ybar, t };
+enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio };
 
 // What a result may be besides NaN: the range column of the list.
 enum class allowed {
@@ -33,13 +33,15 @@ enum class allowed {
 };
 
 // The role of an argument, from its name in land.h. The hypothesised mean mu is tried with
-// the values of ybar: both signs, 0 and huge. A name with no role stops the compilation
+// the values of ybar: both signs, 0 and huge. The target power is tried as a level. A name with no role stops the compilation
 // (a throw cannot be evaluated as a constant): give it one here.
 constexpr role role_of(std::string_view name) {
   if (name == "n") return role::n;
   if (name == "nu") return role::nu;
   if (name == "s") return role::s;
-  if (name == "p" || name == "alpha" || name == "conf") return role::prob;
+  if (name == "sigma") return role::sigma;
+  if (name == "p" || name == "alpha" || name == "conf" || name == "power") return role::prob;
+  if (name == "ratio") return role::ratio;
   if (name == "b") return role::tilt;
   if (name == "ybar" || name == "mu") return role::ybar;
   if (name == "t") return role::t;
@@ -79,6 +81,7 @@ struct function {
 
 constexpr results as_results(double v) { return {1, {v, 0}}; }
 constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}}; }
+constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}}; }
 
 // f(a[0], ..., a[arity - 1]). It compiles only where land.h declares f with arity double
 // arguments, as the list says.
@@ -94,12 +97,13 @@ results call(R (*f)(P...), const double* a) {
   return apply<Arity>(f, a, std::make_index_sequence<sizeof...(P)>());
 }
 
-// One entry for each function of the list with a value or a pair as its result; the
-// evaluation counter's two functions take no arguments.
+// One entry for each function of the list with a value, a pair or a sample size as its
+// result; the evaluation counter's two functions take no arguments.
 #define LAND_CALLS_ENTRY_value(name, range, arity, names)                               \
   {#name, arity, roles_of(#names, arity), allowed::range,                              \
    [](const double* a) { return call<arity>(&land::name, a); }},
 #define LAND_CALLS_ENTRY_pair LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_sample_size LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_count(name, range, arity, names)
 #define LAND_CALLS_ENTRY_none(name, range, arity, names)
 #define LAND_FUNCTION(name, result, range, arity, names) \
@@ -116,6 +120,7 @@ inline constexpr function functions[] = {
 #undef LAND_FUNCTION
 #undef LAND_CALLS_ENTRY_value
 #undef LAND_CALLS_ENTRY_pair
+#undef LAND_CALLS_ENTRY_sample_size
 #undef LAND_CALLS_ENTRY_count
 #undef LAND_CALLS_ENTRY_none
 
@@ -145,6 +150,11 @@ inline std::vector<double> role_values(role r) {
       return {-1e3, 700, 710, 1e3};
     case role::t:
       return {1e-300, -3, 3, 1e154, -1e200};
+    case role::sigma:  // sigma > 0 with a finite square. Each power costs an H per node,
+      // and one near sigma = 1e3 about 0.3 s: 20 is large and still cheap, 1e150 absurd
+      return {1e-12, 0.4272, 20, 1e150};
+    case role::ratio:  // ratio > 0; 1 is the test's size, the others just beside it
+      return {1e-300, 0.5, 1 - 1e-6, 1 + 1e-6, 2, 1e300};
   }
   return {};
 }
@@ -165,6 +175,8 @@ inline double base_value(role r) {
     case role::tilt: return -0.5;
     case role::ybar: return 1;
     case role::t: return 1.5;
+    case role::sigma: return 0.5;
+    case role::ratio: return 0.5;
   }
   return 0;
 }

@@ -44,6 +44,8 @@ double in_range(land_calls::role r, double u, double v) {
     case role::tilt: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 9 * u);
     case role::ybar: return -50 + 100 * u;
     case role::t: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u);
+    case role::sigma: return std::pow(10.0, -6 + 7 * u);
+    case role::ratio: return std::pow(10.0, -3 + 6 * u);
   }
   return 0;
 }

@@ -348,6 +348,39 @@ TEST(ReferencePValue, Umpu) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The power of Land's one-sided test
+
+TEST(ReferencePower, BothSidesAtThreeLevels) {
+  // Absolute errors (a power lies in [0, 1], and the library's budget is absolute), at the
+  // three levels of each row: 0.95, 0.99, and 0.999, where the nodes are screened with H at
+  // 0.99 first. The reference's own bound (v4) is at most 4e-12, most of it the roots'
+  // tolerance carried through Phi, which the worst case overstates.
+  // Powers below 1e-6 are kept apart: the quadrature stops at an absolute error estimate,
+  // which leaves them a larger relative error (still far inside the absolute budget).
+  worst_error e, small;
+  for (const char* kind : {"power_less", "power_greater"}) {
+    const bool less = std::string(kind) == "power_less";
+    for (const reference_row& r : reference_rows(kind)) {
+      ASSERT_LE(r.v4, 1e-11L) << at(kind, "n", r.a1, "sigma", r.a2, "ratio", r.a3);
+      const double levels[3] = {0.95, 0.99, 0.999};
+      const long double want[3] = {r.v1, r.v2, r.v3};
+      for (int i = 0; i < 3; ++i) {
+        const double got = less ? land::lognormal_power_less(r.a1, r.a2, r.a3, levels[i])
+                                : land::lognormal_power_greater(r.a1, r.a2, r.a3, levels[i]);
+        (want[i] < 1e-6L ? small : e)
+            .add(std::fabs(got - want[i]),
+                 at(kind, "n", r.a1, "sigma", r.a2, "ratio", r.a3, "conf", levels[i]));
+      }
+    }
+  }
+  // measured 1.37e-14 at power_greater n 3, sigma 0.25, ratio 3, conf 0.999 (power 0.573)
+  EXPECT_LE(e.value, 4.1e-14) << e.where;
+  // measured 2.1e-13 at power_less n 3, sigma 1, ratio 20, conf 0.999: a power of 8.6e-10,
+  // of which the quadrature's absolute tolerance (5e-11) leaves 2.4e-4 relative
+  EXPECT_LE(small.value, 6.3e-13) << small.where;
+}
+
+// ---------------------------------------------------------------------------------------
 // Deep tails, small levels and the ends of the range
 //
 // A quantile search resolves levels up to 1 - 1e-7 on the upper side, and on the lower side

@@ -23,10 +23,12 @@ namespace {
 // The result column as a C++ type, and as land.h writes it.
 using result_value = double;
 using result_pair = land::interval;
+using result_sample_size = land::sample_size;
 using result_count = std::int64_t;
 using result_none = void;
 constexpr const char* written_value = "double";
 constexpr const char* written_pair = "interval";
+constexpr const char* written_sample_size = "sample_size";
 constexpr const char* written_count = "std::int64_t";
 constexpr const char* written_none = "void";
 

@@ -1,6 +1,6 @@
 # land_h over forked processes and clusters: the serial values in the caller's order, results
-# left on a cluster never taken for this call's, failures named, small jobs kept in the caller,
-# and the progress bar.
+# left on a cluster never taken for this call's, failures named, interrupts that return and
+# leave nothing behind, claims that fail, small jobs kept in the caller, and the progress bar.
 
 # A job of 360 values whose costs differ about thirtyfold (n from 3 to 1000, s from 0.1 to 4,
 # both tails), with repeats, so that any mix-up of tasks or of positions shows.
@@ -21,6 +21,21 @@ count_forks <- function(expr) {
   on.exit(suppressMessages(untrace("mcparallel", where = asNamespace("parallel"))))
   force(expr)
   count$forks
+}
+
+# Runs `expr` with the forked workers' claims made in a directory of the test's own (the
+# first of `bases` where one can be made), so that what they leave can be seen.
+with_claims_in <- function(bases, expr) {
+  state <- Velbrook:::dispatch_state
+  state$claims_bases <- bases
+  on.exit(state$claims_bases <- NULL)
+  force(expr)
+}
+
+# The percentages a text progress bar showed, in order.
+percents <- function(out) {
+  shown <- regmatches(out, gregexpr("[0-9]+%", out))[[1]]
+  as.numeric(sub("%", "", shown))
 }
 
 test_that("forked workers and a socket cluster give the serial values in the caller's order", {
@@ -48,16 +63,31 @@ test_that("results left waiting on cluster nodes are set aside, never returned",
   cl <- velbrook_cluster(2)
   on.exit(parallel::stopCluster(cl))
   send_call <- utils::getFromNamespace("sendCall", "parallel")
-  # On node 1 an untagged vector, as a user's own call leaves it; on node 2, still being
-  # computed, values shaped like those of a task, tagged as task 1 of another call.
-  send_call(cl[[1]], function() rep(1, 20), list())
-  send_call(cl[[2]], function() {
-    Sys.sleep(0.3)
-    rep(2, 20)
-  }, list(), tag = list(call = c(1, 2, 3), task = 1L))
-  expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
-  # Nothing is left behind: each node answers the next call with its own answer.
-  expect_identical(parallel::clusterCall(cl, function() "next"), list("next", "next"))
+  # Leftovers on each node when the call starts: an untagged vector, as a user's own call
+  # leaves it; values shaped like those of a task, still being computed, tagged as another
+  # call's; and, on each node, a result tagged with the very task the node is given first
+  # (node 1 task 1, node 2 task 2), of another call.
+  stale <- function(node, tag, delay = 0) {
+    args <- if (is.null(tag)) list() else list(tag = tag)
+    do.call(send_call, c(list(cl[[node]], function() {
+      Sys.sleep(delay)
+      rep(node, 20)
+    }, list()), args))
+  }
+  other <- c(1, 2, 3)
+  cases <- list(
+    untagged_and_other_task = list(list(1, NULL), list(2, list(call = other, task = 1L), 0.3)),
+    same_task = list(list(1, list(call = other, task = 1L)),
+                     list(2, list(call = other, task = 2L), 0.3)))
+  for (name in names(cases)) {
+    for (leftover in cases[[name]]) {
+      do.call(stale, leftover)
+    }
+    expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial, info = name)
+    # Nothing is left behind: each node answers the next call with its own answer.
+    expect_identical(parallel::clusterCall(cl, function() "next"), list("next", "next"),
+                     info = name)
+  }
   # A call interrupted in the middle (a forked process sends this one SIGINT, as Ctrl-C
   # does) collects the tasks it had handed out before it returns, and the next call is right.
   skip_on_os("windows")
@@ -74,19 +104,102 @@ test_that("results left waiting on cluster nodes are set aside, never returned",
   expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
 })
 
+test_that("Ctrl-C in a terminal stops a call on a cluster or forked workers, and the next is right", {
+  # A terminal sends SIGINT to its whole process group, the socket cluster's workers and the
+  # forked workers included: an interrupted worker drops its task without a reply. An R
+  # session in a group of its own (setsid) is interrupted so, once on a cluster and once on
+  # forked workers; each call must return within 15 s (it takes well under one) and leave the
+  # cluster usable, or say that it must be restarted, and leave no claims and no processes.
+  skip_on_os("windows")
+  setsid <- Sys.which("setsid")
+  skip_if(!nzchar(setsid), "needs setsid to start R in a process group of its own")
+  skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the process group")
+  dir <- tempfile("terminal-")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  library_dir <- normalizePath(dirname(system.file(package = "Velbrook")))
+  system(sprintf("R_LIBS=%s %s %s --vanilla %s %s %s > %s 2>&1 &", shQuote(library_dir),
+                 setsid, shQuote(file.path(R.home("bin"), "Rscript")),
+                 shQuote(normalizePath(test_path("scripts", "interrupted-by-terminal.R"))),
+                 shQuote(dir), shQuote(normalizePath(test_path("helper-processes.R"))),
+                 shQuote(file.path(dir, "log"))))
+  wait_for <- function(step, seconds) {
+    give_up <- Sys.time() + seconds
+    while (!file.exists(file.path(dir, step)) && Sys.time() < give_up) Sys.sleep(0.05)
+    file.exists(file.path(dir, step))
+  }
+  group <- NA_integer_
+  # kill of a negative process id signals the whole group (tools::pskill() takes only
+  # positive ones).
+  signal_group <- function(signal) {
+    system2("kill", c(paste0("-", signal), paste0("-", group)), stderr = FALSE)
+  }
+  on.exit(if (!is.na(group)) signal_group("KILL"), add = TRUE, after = FALSE)
+  log <- function() paste(readLines(file.path(dir, "log"), warn = FALSE), collapse = "\n")
+  for (backend in c("cluster", "forked")) {
+    started <- wait_for(paste0(backend, "-started"), 120)
+    expect(started, paste("the session did not start its", backend, "call:", log()))
+    if (!started) return()
+    pid <- as.integer(readLines(file.path(dir, paste0(backend, "-started"))))
+    stat <- strsplit(sub(".*\\) ", "", readLines(sprintf("/proc/%d/stat", pid))), " ")[[1]]
+    group <- as.integer(stat[3L])
+    expect_identical(group, pid)
+    Sys.sleep(1)
+    expect_identical(signal_group("INT"), 0L)
+    returned <- wait_for(paste0(backend, "-returned"), 15)
+    expect(returned, sprintf("the %s call did not return within 15 s of the interrupt: %s",
+                             backend, log()))
+    if (!returned) return()
+  }
+  expect(wait_for("done", 60), paste("the session did not finish:", log()))
+  result <- readRDS(file.path(dir, "result.rds"))
+  expect_identical(result$cluster$value, "interrupted")
+  if (length(result$cluster$warnings)) {
+    expect_match(result$cluster$warnings, "restart it \\(parallel::stopCluster\\(\\), then make a new one\\)$")
+  } else {
+    expect_identical(result$cluster_next, list(value = result$serial, warnings = character()))
+    expect_identical(result$cluster_echo$value, list("next", "next", "next"))
+  }
+  expect_identical(result$forked$value, "interrupted")
+  expect_identical(result$claims_left, character())
+  expect_identical(result$children_left, integer())
+  expect_identical(result$forked_next, list(value = result$serial, warnings = character()))
+})
+
+test_that("forked work leaves no claims and no processes, whether it ends or is interrupted", {
+  skip_on_os("windows")
+  skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the forked workers")
+  job <- parallel_job()
+  serial <- land_h(job$n, job$s, job$p)
+  claims <- tempfile("claims-")
+  dir.create(claims)
+  on.exit(unlink(claims, recursive = TRUE))
+  left <- function() list.files(claims, all.files = TRUE, no.. = TRUE)
+  caller <- Sys.getpid()
+  before <- children_of(caller)
+  expect_identical(with_claims_in(claims, land_h(job$n, job$s, job$p, cores = 3)), serial)
+  expect_identical(left(), character())
+  # Interrupted in the middle (SIGINT to this process alone; the terminal's Ctrl-C is the
+  # test above, a failure the one below).
+  interrupter <- parallel::mcparallel({
+    Sys.sleep(0.3)
+    tools::pskill(caller, tools::SIGINT)
+  })
+  stopped <- tryCatch(with_claims_in(claims, land_h(rep(job$n, 20), rep(job$s, 20),
+                                                    rep(job$p, 20), cores = 3)),
+                      interrupt = function(e) e)
+  parallel::mccollect(interrupter)
+  expect_s3_class(stopped, "interrupt")
+  expect_identical(left(), character())
+  expect_identical(setdiff(children_of(caller), before), integer())
+})
+
 test_that("a killed forked worker, a lost node and a failing node are errors naming the cause", {
   skip_on_os("windows")
   skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the forked workers")
   # A watcher process kills, with SIGKILL, the first child of this session that it sees
-  # appear (children already there, such as exiting cluster workers, are left alone).
-  children_of <- function(parent) {
-    stats <- Sys.glob("/proc/[0-9]*/stat")
-    ppid <- vapply(stats, function(f) {
-      line <- tryCatch(readLines(f, warn = FALSE)[1L], condition = function(e) NA_character_)
-      as.integer(strsplit(sub(".*\\) ", "", line), " ")[[1L]][2L])
-    }, 0L, USE.NAMES = FALSE)
-    as.integer(basename(dirname(stats)))[!is.na(ppid) & ppid == parent]
-  }
+  # appear (children already there, such as exiting cluster workers, are left alone). The
+  # call's claims and its other worker must be gone when the error is raised.
   caller <- Sys.getpid()
   before <- children_of(caller)
   watcher <- parallel::mcparallel({
@@ -101,22 +214,35 @@ test_that("a killed forked worker, a lost node and a failing node are errors nam
     }
     victim
   }, mc.set.seed = FALSE)
-  err <- tryCatch(land_h(1000, rep(seq(1, 4, length.out = 30), 8), 0.05, cores = 2),
+  claims <- tempfile("claims-")
+  dir.create(claims)
+  on.exit(unlink(claims, recursive = TRUE))
+  err <- tryCatch(with_claims_in(claims, land_h(1000, rep(seq(1, 4, length.out = 30), 8),
+                                                0.05, cores = 3)),
                   error = function(e) e)
   killed <- parallel::mccollect(watcher)[[1L]]
   expect_s3_class(err, "error")
   expect_match(conditionMessage(err), paste0("forked worker \\(process ", killed,
                                              "\\) ended without returning its values"))
+  expect_identical(list.files(claims, all.files = TRUE, no.. = TRUE), character())
+  expect_identical(setdiff(children_of(caller), before), integer())
 
   cl <- velbrook_cluster(2)
   # stopCluster() stops at the dead node; closing the connections ends the live one.
-  on.exit(for (node in cl) try(close(node$con), silent = TRUE))
+  on.exit(for (node in cl) try(close(node$con), silent = TRUE), add = TRUE)
   node_pid <- parallel::clusterCall(cl[1], Sys.getpid)[[1L]]
   tools::pskill(node_pid, tools::SIGKILL)
   Sys.sleep(0.2)
   job <- parallel_job()
-  expect_error(land_h(job$n, job$s, job$p, cl = cl),
-               "(lost contact with|cannot send work to) (a )?node")
+  # The lost node is named in a warning when it had work of the call when it was lost.
+  warned <- character()
+  expect_error(withCallingHandlers(land_h(job$n, job$s, job$p, cl = cl), warning = function(w) {
+    warned <<- c(warned, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  }), "(lost contact with|cannot send work to) (a )?node")
+  for (w in warned) {
+    expect_match(w, "^node 1 of the cluster did not answer .* or lost contact: .* restart it")
+  }
 
   # Nodes that cannot load the package: their own error is reported.
   bare <- parallel::makePSOCKcluster(2)
@@ -134,6 +260,58 @@ test_that("a small job runs in the caller whatever cores says; a large one forks
   expect_identical(small, land_h(10, c(0.2, 0.5, 1), 0.95))
   job <- parallel_job()
   expect_gt(count_forks(land_h(job$n, job$s, job$p, cores = 2)), 0)
+  # Far more cores than values, each value costly (0.1 to 0.4 s): the probe computes the
+  # first, and no more processes are forked than there are values left, less the caller.
+  costly <- list(n = 3, s = c(40, 50, 60, 70, 80), p = 0.95)
+  forks <- count_forks(spread <- land_h(costly$n, costly$s, costly$p, cores = 15))
+  expect_gt(forks, 0)
+  expect_lte(forks, length(costly$s) - 2)
+  expect_identical(spread, land_h(costly$n, costly$s, costly$p))
+})
+
+test_that("a claims directory that cannot be made falls back, and claims that fail are computed", {
+  skip_on_os("windows")
+  job <- parallel_job()
+  serial <- land_h(job$n, job$s, job$p)
+  # A base where no directory can be made (as in a full or read-only /dev/shm): a path
+  # under a regular file. The claims go to the next base, with no warning, and the work is
+  # still shared.
+  blocked <- tempfile("not-a-directory-")
+  file.create(blocked)
+  fallback <- tempfile("fallback-")
+  dir.create(fallback)
+  on.exit(unlink(c(blocked, fallback), recursive = TRUE))
+  used <- new.env()
+  record <- function(claims) used$claims <- claims
+  suppressMessages(trace("claims_directory", exit = substitute(f(returnValue()), list(f = record)),
+                         where = asNamespace("Velbrook"), print = FALSE))
+  on.exit(suppressMessages(untrace("claims_directory", where = asNamespace("Velbrook"))),
+          add = TRUE)
+  forks <- count_forks(expect_silent(got <- with_claims_in(
+    c(file.path(blocked, "shm"), fallback), land_h(job$n, job$s, job$p, cores = 3))))
+  expect_gt(forks, 0)
+  expect_identical(got, serial)
+  expect_identical(dirname(used$claims), fallback)
+  # Nowhere at all: a warning, and the caller computes every value.
+  expect_warning(forks <- count_forks(got <- with_claims_in(
+    file.path(blocked, c("shm", "tmp")), land_h(job$n, job$s, job$p, cores = 3))),
+    "^no directory for the forked workers' claims could be made in .*shm or .*tmp: Land's H is computed in this process alone$")
+  expect_identical(forks, 0)
+  expect_identical(got, serial)
+  # Claims that fail once the directory is made (a file system that fills up): the first and
+  # third tasks cannot be claimed, so no worker takes them, and the caller computes them
+  # afterwards, the progress bar rising to 100% without a step back.
+  block_claims <- function(claims) file.create(file.path(claims, c("1", "3")))
+  suppressMessages(trace("claims_directory", exit = substitute(f(returnValue()), list(f = block_claims)),
+                         where = asNamespace("Velbrook"), print = FALSE))
+  old <- options(velbrook.progress.delay = 0)
+  on.exit(options(old), add = TRUE)
+  out <- paste(capture.output(got <- land_h(job$n, job$s, job$p, cores = 3, progress = TRUE)),
+               collapse = "")
+  expect_identical(got, serial)
+  shown <- percents(out)
+  expect_identical(shown[length(shown)], 100)
+  expect_false(is.unsorted(shown))
 })
 
 test_that("the progress bar is silent unless asked for, and advances serially and in parallel", {
@@ -145,16 +323,34 @@ test_that("the progress bar is silent unless asked for, and advances serially an
   printed <- function(...) capture.output(h <- land_h(job$n, job$s, job$p, ...))
   expect_identical(printed(), character(0))
   shown <- function(...) paste(printed(..., progress = TRUE), collapse = "")
-  expect_match(shown(), "=\\| 100%")
+  rises_to_100 <- function(out, info) {
+    seen <- percents(out)
+    expect_identical(seen[length(seen)], 100, info = info)
+    expect_false(is.unsorted(seen), info = info)
+  }
+  rises_to_100(shown(), "serial")
   if (.Platform$OS.type != "windows") {
     expect_identical(printed(cores = 2), character(0))
-    expect_match(shown(cores = 2), "=\\| 100%")
+    rises_to_100(shown(cores = 2), "forked")
+    # The caller finishes the work after the probe when sharing it would not pay (forced
+    # here by telling the cost model there is no work left): the bar counts on from the
+    # probe's values.
+    suppressMessages(trace("choose_workers", quote(work <- 0), where = asNamespace("Velbrook"),
+                           print = FALSE))
+    forks <- count_forks(out <- shown(cores = 4))
+    suppressMessages(untrace("choose_workers", where = asNamespace("Velbrook")))
+    expect_identical(forks, 0)
+    rises_to_100(out, "caller after the probe")
   }
   cl <- velbrook_cluster(2)
   on.exit(parallel::stopCluster(cl), add = TRUE)
-  expect_match(shown(cl = cl), "=\\| 100%")
+  rises_to_100(shown(cl = cl), "cluster")
   expect_error(land_h(10, 1, progress = NA), "'progress' must be TRUE or FALSE")
   expect_error(land_h_table(10, 1, progress = "yes"), "'progress' must be TRUE or FALSE")
+  # A bar appears only while work is left: here the first value takes a millisecond, before
+  # the delay, and the second, 0.2 s, ends the work after it.
+  options(velbrook.progress.delay = 0.05)
+  expect_identical(capture.output(h <- land_h(3, c(1, 60), 0.95, progress = TRUE)), character(0))
   # Without the option, the bar waits two seconds, so a short call prints nothing.
   options(velbrook.progress.delay = NULL)
   expect_identical(capture.output(h <- land_h(10, c(0.5, 1), progress = TRUE)), character(0))

@@ -47,16 +47,21 @@ test_that("the plot method draws one line per n and p and returns the table invi
   expect_identical(sum(ops == "C_plotXY"), 1L + 4L)
 })
 
-# The lines and the legend of a plot, read back from the device's display list.
+# The lines and the legend of a plot, read back from the device's display list, in the
+# plot's internal coordinates (log10 of the values on a logarithmic axis, where the lines
+# are straight and where strwidth() measures in "user" units).
 drawn <- function(tab, ...) {
   grDevices::pdf(NULL, width = 8, height = 6)
   on.exit(grDevices::dev.off())
   grDevices::dev.control("enable")
   plot(tab, ...)
+  logged <- function(v) log10(replace(v, !(v > 0), NA))
+  tx <- if (graphics::par("xlog")) logged else identity
+  ty <- if (graphics::par("ylog")) logged else identity
   ops <- lapply(grDevices::recordPlot()[[1]], function(op) op[[2]])
   names <- vapply(ops, function(op) op[[1]]$name, "")
   lines <- lapply(ops[names == "C_plotXY"], function(op) {
-    list(x = op[[2]]$x, y = op[[2]]$y, type = op[[3]], lty = op[[5]], col = op[[6]])
+    list(x = tx(op[[2]]$x), y = ty(op[[2]]$y), type = op[[3]], lty = op[[5]], col = op[[6]])
   })
   lines <- Filter(function(l) l$type == "l", lines)
   seg <- ops[names == "C_segments"][[1]]
@@ -65,17 +70,20 @@ drawn <- function(tab, ...) {
   # The legend's box: from the line samples to the end of the longest label, half a line
   # above the first entry and below the last.
   half <- graphics::strheight("n", units = "user")
-  box <- list(x = c(min(seg[[2]]), max(text[[2]]$x + graphics::strwidth(labels))),
-              y = c(min(seg[[3]]) - half, max(seg[[3]]) + half))
+  box <- list(x = c(min(tx(seg[[2]])), max(tx(text[[2]]$x) + graphics::strwidth(labels))),
+              y = c(min(ty(seg[[3]])) - half, max(ty(seg[[3]])) + half))
   list(lines = lines, legend = list(labels = labels, col = seg$col, lty = seg$lty), box = box)
 }
 
-# Points along a polyline, 100 per segment.
+# Points along a polyline, 100 per segment; segments with an end that is not drawn (NA
+# after the logarithm) are left out, as lines() leaves them out.
 along <- function(x, y) {
   f <- seq(0, 1, length.out = 100)
   k <- length(x)
-  list(x = c(outer(f, diff(x)) + rep(x[-k], each = 100)),
-       y = c(outer(f, diff(y)) + rep(y[-k], each = 100)))
+  pts <- list(x = c(outer(f, diff(x)) + rep(x[-k], each = 100)),
+              y = c(outer(f, diff(y)) + rep(y[-k], each = 100)))
+  keep <- is.finite(pts$x) & is.finite(pts$y)
+  list(x = pts$x[keep], y = pts$y[keep])
 }
 
 covered <- function(plot) {
@@ -88,38 +96,56 @@ covered <- function(plot) {
 
 test_that("each n has one colour, the legend's colours match, and the legend hides no curve", {
   ns <- c(3, 5, 10, 25, 100)
-  tables <- list(
-    one_p = land_h_table(ns, seq(0.1, 2.5, 0.1), p = 0.05),
-    two_p = land_h_table(ns, seq(0.1, 2.5, 0.1), p = c(0.05, 0.95)),
+  crossing <- structure(data.frame(n = rep(c(5, 10), each = 10), s = rep(1:10, 2),
+                                   p = 0.95, H = c(1:10, 10:1)),
+                        class = c("land_h_table", "data.frame"))
+  # Each table with the axes it is drawn on: H at p = 0.05 is negative, so its axis of H
+  # stays linear.
+  cases <- list(
+    list(name = "one_p", tab = land_h_table(ns, seq(0.1, 2.5, 0.1), p = 0.05), log = c("", "x")),
+    list(name = "two_p", tab = land_h_table(ns, seq(0.1, 2.5, 0.1), p = c(0.9, 0.95)),
+         log = c("", "x", "y", "xy")),
     # Curves crossing every corner: the legend must be given room above them.
-    crossing = structure(data.frame(n = rep(c(5, 10), each = 10), s = rep(1:10, 2),
-                                    p = 0.95, H = c(1:10, 10:1)),
-                         class = c("land_h_table", "data.frame")))
-  for (name in names(tables)) {
-    tab <- tables[[name]]
-    plot <- drawn(tab)
-    n_tab <- sort(unique(tab$n))
-    p_tab <- sort(unique(tab$p))
-    # Lines are drawn n by n, each n over every p.
-    expect_length(plot$lines, length(n_tab) * length(p_tab))
-    line_col <- vapply(plot$lines, `[[`, "", "col")
-    per_n <- split(line_col, rep(seq_along(n_tab), each = length(p_tab)))
-    expect_true(all(lengths(lapply(per_n, unique)) == 1L), info = name)
-    colours <- vapply(per_n, `[[`, "", 1L)
-    expect_false(anyDuplicated(colours) > 0, info = name)
-    labels <- plot$legend$labels
-    expect_identical(plot$legend$col[match(paste("n =", n_tab), labels)], unname(colours),
-                     info = name)
-    if (length(p_tab) > 1L) {
-      at <- match(paste("p =", format(p_tab, trim = TRUE)), labels)
-      expect_identical(plot$legend$col[at], rep("black", length(p_tab)))
-      expect_equal(plot$legend$lty[at], seq_along(p_tab))
+    list(name = "crossing", tab = crossing, log = c("", "x", "y", "xy")))
+  for (case in cases) {
+    for (log in case$log) {
+      tab <- case$tab
+      name <- sprintf("%s, log = \"%s\"", case$name, log)
+      plot <- drawn(tab, log = log)
+      n_tab <- sort(unique(tab$n))
+      p_tab <- sort(unique(tab$p))
+      # Lines are drawn n by n, each n over every p.
+      expect_length(plot$lines, length(n_tab) * length(p_tab))
+      line_col <- vapply(plot$lines, `[[`, "", "col")
+      per_n <- split(line_col, rep(seq_along(n_tab), each = length(p_tab)))
+      expect_true(all(lengths(lapply(per_n, unique)) == 1L), info = name)
+      colours <- vapply(per_n, `[[`, "", 1L)
+      expect_false(anyDuplicated(colours) > 0, info = name)
+      labels <- plot$legend$labels
+      expect_identical(plot$legend$col[match(paste("n =", n_tab), labels)], unname(colours),
+                       info = name)
+      if (length(p_tab) > 1L) {
+        at <- match(paste("p =", format(p_tab, trim = TRUE)), labels)
+        expect_identical(plot$legend$col[at], rep("black", length(p_tab)))
+        expect_equal(plot$legend$lty[at], seq_along(p_tab))
+      }
+      expect_identical(covered(plot), 0, info = name)
     }
-    expect_identical(covered(plot), 0, info = name)
   }
   # The legend the user places is where the user puts it, and it may then cover a curve.
-  plot <- drawn(tables$crossing, legend.pos = "topleft")
+  plot <- drawn(crossing, legend.pos = "topleft")
   expect_gt(covered(plot), 0)
+})
+
+test_that("a logarithmic axis of H draws the positive values and says what it leaves out", {
+  # H at p = 0.5 is positive and near 0 for small s, at p = 0.05 negative.
+  mixed <- land_h_table(n = c(5, 10), s = c(0.05, 0.5, 1, 2), p = c(0.05, 0.5))
+  expect_warning(plot <- drawn(mixed, log = "y"),
+                 "^8 values of H <= 0 omitted from the logarithmic plot$")
+  expect_identical(covered(plot), 0)
+  negative <- land_h_table(n = c(5, 10), s = c(0.5, 1), p = 0.05)
+  expect_error(drawn(negative, log = "xy"),
+               "^no value of H is positive: nothing to draw with log = \"xy\"$")
 })
 
 test_that("demo() writes its plot into the session's temporary directory and says so", {

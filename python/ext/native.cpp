@@ -1,0 +1,443 @@
+// velbrook.native: every public function of the C++ core as a NumPy ufunc.
+//
+// The functions come from land_functions.def, expanded here: a function of doubles becomes
+// a ufunc with one double loop (one output for a double, two for a pair of doubles such as
+// land::interval), so NumPy broadcasts, casts, takes out= and where=, and hands dask arrays,
+// xarray objects and pandas Series to their own __array_ufunc__. The evaluation counter's
+// functions, which take nothing, are plain functions.
+//
+// Every element is one plain call with the same doubles, so a vector call and a loop of
+// scalar calls agree bit for bit. The loops run without the GIL (they release it themselves
+// when NumPy keeps it, as it does for small arrays) and, in the main thread, take it back
+// for a moment every 50 ms of work to let Python run its signal handlers: Ctrl-C then stops
+// the call within that time plus one value's time, with KeyboardInterrupt. An interrupted
+// call writes no further element; every element written is a finished value.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+
+#include <cfenv>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "land.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Interrupts
+
+// How often a long loop lets Python look for a signal, in seconds of work.
+constexpr double signal_interval = 0.05;
+
+// A clock read after every element: the coarse monotonic clock costs a few nanoseconds and
+// ticks every few milliseconds, well within the interval above.
+double seconds_now() {
+  timespec ts;
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Python runs signal handlers only in its main thread, so only there is it worth taking the
+// GIL to ask; other threads (dask's workers, say) never wait for it.
+unsigned long main_thread_id = 0;
+
+// Set when a signal handler raised in this thread's loop. NumPy may call the loop again for
+// the remaining chunks of the same ufunc call before it notices the exception; those calls
+// return at once. The flag is cleared by the first loop that finds no exception pending,
+// the start of a later call.
+thread_local bool interrupted = false;
+
+// The GIL released for the lifetime of the object, unless this thread does not hold it
+// (NumPy released it already).
+class without_gil {
+ public:
+  without_gil() : saved_(PyGILState_Check() ? PyEval_SaveThread() : nullptr) {}
+  ~without_gil() {
+    if (saved_) PyEval_RestoreThread(saved_);
+  }
+  without_gil(const without_gil&) = delete;
+  without_gil& operator=(const without_gil&) = delete;
+
+ private:
+  PyThreadState* saved_;
+};
+
+// Runs Python's pending signal handlers; true when one raised (the exception is left set).
+bool signal_raised() {
+  PyGILState_STATE state = PyGILState_Ensure();
+  const bool raised = PyErr_CheckSignals() != 0;
+  PyGILState_Release(state);
+  return raised;
+}
+
+// Whether an exception raised by an earlier chunk of this call is still pending.
+bool still_interrupted() {
+  PyGILState_STATE state = PyGILState_Ensure();
+  const bool pending = PyErr_Occurred() != nullptr;
+  PyGILState_Release(state);
+  return pending;
+}
+
+// When this thread next asks Python for signals. NumPy may call a loop many times in one
+// ufunc call, once per buffer or per row, each call far shorter than the interval: the
+// countdown runs on across them, and starts anew only after a pause in the work longer
+// than the interval (a later call).
+thread_local double next_signal_check = 0;
+
+class signal_poll {
+ public:
+  signal_poll() : active_(PyThread_get_thread_ident() == main_thread_id) {
+    if (!active_) return;
+    const double now = seconds_now();
+    if (next_signal_check < now - signal_interval) next_signal_check = now + signal_interval;
+  }
+  // True when the loop must stop: a signal handler raised.
+  bool stop() {
+    if (!active_) return false;
+    const double now = seconds_now();
+    if (now < next_signal_check) return false;
+    next_signal_check = now + signal_interval;
+    if (!signal_raised()) return false;
+    interrupted = true;
+    return true;
+  }
+
+ private:
+  bool active_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The loops
+
+template <class F>
+struct signature_of;
+
+template <class R, class... A>
+struct signature_of<R (*)(A...)> {
+  using result = R;
+  static constexpr int nin = sizeof...(A);
+  // A double, or a pair of doubles unpacked by a structured binding.
+  static constexpr int nout = std::is_same_v<R, double> ? 1 : 2;
+};
+
+template <auto f, std::size_t... I>
+auto call_at(char* const* args, npy_intp i, const npy_intp* steps, std::index_sequence<I...>) {
+  return f(*reinterpret_cast<const double*>(args[I] + i * steps[I])...);
+}
+
+// The inner loop NumPy calls on each run of elements, with its own strides per argument.
+template <auto f>
+void loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  using sig = signature_of<decltype(f)>;
+  constexpr int nin = sig::nin;
+  if (interrupted) {
+    if (still_interrupted()) return;
+    interrupted = false;
+  }
+  without_gil released;
+  signal_poll poll;
+  const npy_intp size = dimensions[0];
+  for (npy_intp i = 0; i < size; ++i) {
+    const auto r = call_at<f>(args, i, steps, std::make_index_sequence<nin>{});
+    if constexpr (sig::nout == 1) {
+      *reinterpret_cast<double*>(args[nin] + i * steps[nin]) = r;
+    } else {
+      const auto [first, second] = r;
+      *reinterpret_cast<double*>(args[nin] + i * steps[nin]) = first;
+      *reinterpret_cast<double*>(args[nin + 1] + i * steps[nin + 1]) = second;
+    }
+    if (poll.stop()) break;
+  }
+  // The core signals nothing through the floating-point flags (it answers NaN outside its
+  // domain), but its intermediate steps raise them; NumPy would report them as warnings.
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// ---------------------------------------------------------------------------------------
+// Documentation
+
+// The result kinds of land_functions.def.
+namespace kind {
+struct value {};
+struct pair {};
+struct sample_size {};
+struct count {};
+struct none {};
+}  // namespace kind
+
+// What each function computes, in a line or two, and a call to show in its example. A
+// function of the list that is missing here is still bound, with a plainer docstring.
+struct description {
+  const char* name;
+  const char* summary;
+  const char* example;
+  const char* output;  // its value to a few digits
+};
+
+const description descriptions[] = {
+    {"students_t_cdf", "P(T <= t) for Student's t with real degrees of freedom nu (nothing is "
+     "checked).", "students_t_cdf(5.5, 1.3)", "0.87729165..."},
+    {"students_t_quantile", "The p-quantile of Student's t; NaN unless 0 < p < 1.",
+     "students_t_quantile(5.5, 0.9)", "1.45597703..."},
+    {"t_land", "The p-quantile of Land's tilted t with nu >= 2 degrees of freedom and tilt b.",
+     "t_land(9, -0.8, 0.95)", "-0.6338356..."},
+    {"t_equal_tailed", "The alpha/2 and 1 - alpha/2 quantiles of the tilted t.",
+     "t_equal_tailed(9, -0.8, 0.1)", "(-4.5732953..., -0.6338356...)"},
+    {"t_land_two_sided", "The unbiased two-sided acceptance region of the tilted t at level "
+     "alpha.", "t_land_two_sided(9, -0.8, 0.1)", "(-4.3475181..., -0.4969827...)"},
+    {"t_land_cdf", "P(T <= t) under the tilted t; NaN unless 2 <= nu < inf, b is finite and t "
+     "is not NaN.", "t_land_cdf(9, -0.8, 0.4)", "0.99723391..."},
+    {"t_land_ccdf", "P(T > t) under the tilted t, accumulated from the upper end so that a "
+     "small tail keeps its relative accuracy.", "t_land_ccdf(9, -0.8, 0.4)", "0.00276608..."},
+    {"H", "Land's H: ybar + s^2/2 + s H / sqrt(n - 1) is the lower limit at level p for the "
+     "log of the mean (p is the lower limit's level: velbrook.land_h takes the upper "
+     "limit's).", "H(10, 0.5, 0.05)", "2.21978690..."},
+    {"H_two_sided_equal_tailed", "The pair of H of the equal-tailed two-sided interval at "
+     "confidence conf.", "H_two_sided_equal_tailed(10, 0.5, 0.9)", "(-1.6027808..., 2.21978690...)"},
+    {"H_two_sided_umpu", "The pair of H of the two-sided UMPU interval at confidence conf.",
+     "H_two_sided_umpu(10, 0.5, 0.9)", "(-1.6750653..., 2.07227122...)"},
+    {"H_nu2_exact", "H(3, s, p) in closed form.", "H_nu2_exact(0.7, 0.05)", "9.12038011..."},
+    {"land_limit", "The log-scale limit: the lower limit at level p for mu + sigma^2/2.",
+     "land_limit(10, 1.0, 0.5, 0.95)", "0.85786985..."},
+    {"lognormal_lcl", "The lower one-sided limit for the lognormal mean at confidence conf.",
+     "lognormal_lcl(10, 1.0, 0.5, 0.95)", "2.35813218..."},
+    {"lognormal_ucl", "The upper one-sided limit for the lognormal mean at confidence conf.",
+     "lognormal_ucl(10, 1.0, 0.5, 0.95)", "4.45917817..."},
+    {"lognormal_interval_equal_tailed", "The equal-tailed two-sided interval for the "
+     "lognormal mean at confidence conf.", "lognormal_interval_equal_tailed(10, 1.0, 0.5, 0.95)", "(2.23734027..., 4.96078157...)"},
+    {"lognormal_interval_umpu", "The two-sided UMPU interval for the lognormal mean at "
+     "confidence conf.", "lognormal_interval_umpu(10, 1.0, 0.5, 0.95)", "(2.20904723..., 4.81209561...)"},
+    {"lognormal_pvalue_less", "The p-value of Land's exact test, alternative mean < mu: the "
+     "upper limit at confidence 1 - p equals mu.", "lognormal_pvalue_less(10, 1.0, 0.5, 3.5)", "0.25012083..."},
+    {"lognormal_pvalue_greater", "The p-value of Land's exact test, alternative mean > mu: "
+     "the lower limit at confidence 1 - p equals mu.",
+     "lognormal_pvalue_greater(10, 1.0, 0.5, 3.5)", "0.74987916..."},
+    {"lognormal_pvalue_two_sided", "Twice the smaller one-sided p-value, at most 1.",
+     "lognormal_pvalue_two_sided(10, 1.0, 0.5, 3.5)", "0.50024166..."},
+    {"lognormal_pvalue_umpu", "The p-value of the UMPU two-sided test: mu is an end of "
+     "lognormal_interval_umpu at confidence 1 - p.", "lognormal_pvalue_umpu(10, 1.0, 0.5, 3.5)", "0.45389691..."},
+    {"lognormal_power_less", "The exact power of Land's one-sided test that the mean is below "
+     "mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence conf.",
+     "lognormal_power_less(10, 1.0, 0.5, 0.95)", "0.34422686..."},
+    {"lognormal_power_greater", "The exact power of Land's one-sided test that the mean is "
+     "above mu0, for a sample of n with log SD sigma, true mean ratio * mu0, at confidence "
+     "conf.", "lognormal_power_greater(10, 1.0, 2.0, 0.95)", "0.67517497..."},
+    {"lognormal_sample_size_less", "The smallest whole n >= 3 at which the test that the mean "
+     "is below mu0 reaches the target power, and the power it reaches; NaN where no n up to "
+     "10,000 does.", "lognormal_sample_size_less(1.0, 0.5, 0.95, 0.8)", "(30.0, 0.80600971...)"},
+    {"lognormal_sample_size_greater", "The smallest whole n >= 3 at which the test that the "
+     "mean is above mu0 reaches the target power, and the power it reaches; NaN where no n up "
+     "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", "(15.0, 0.81211759...)"},
+};
+
+const description* find_description(const char* name) {
+  for (const description& d : descriptions) {
+    if (std::string(d.name) == name) return &d;
+  }
+  return nullptr;
+}
+
+// "(n, s, p)" from the list becomes "n, s, p".
+std::string argument_list(const char* arguments) {
+  std::string a(arguments);
+  return a.size() >= 2 ? a.substr(1, a.size() - 2) : a;
+}
+
+// The names of a function's two results; none for a function of one.
+template <class Kind>
+constexpr const char* output_names = nullptr;
+template <>
+constexpr const char* output_names<kind::pair> = "lower, upper";
+template <>
+constexpr const char* output_names<kind::sample_size> = "n, power";
+
+const char* range_text(const std::string& range) {
+  if (range == "probability") return "a probability in [0, 1]";
+  if (range == "log_limit") return "finite, or an infinite ybar passed through";
+  if (range == "data_scale") return "in [0, inf]: the exponential of a log-scale limit may "
+                                    "overflow or reach 0";
+  return "finite";
+}
+
+// Docstrings live as long as the module (the ufunc keeps a pointer to its text).
+std::deque<std::string> docstrings;
+
+// Text broken into lines of at most `width` characters, each after `indent`.
+std::string wrap(const std::string& text, const std::string& indent = "",
+                 std::size_t width = 79) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+
+template <class Kind>
+const char* make_doc(const char* name, const char* arguments, const char* range, int nin) {
+  const std::string args = argument_list(arguments);
+  const description* d = find_description(name);
+  std::string doc = std::string(name) + "(" + args + ")\n\n";
+  doc += wrap(d ? d->summary : "The function of the same name in the C++ core (land.h).");
+  std::string about = std::string("The C++ function land::") + name +
+                      " as a NumPy ufunc: the arguments broadcast, any real dtype is cast to "
+                      "float64, and out=, where= and the other ufunc keywords work as for any "
+                      "ufunc. NumPy's line above calls the arguments x1";
+  if (nin > 1) about += " to x" + std::to_string(nin);
+  about += "; they are, in order, " + args + ".";
+  doc += "\n" + wrap(about) + "\nParameters\n----------\n" + args + " : array_like\n";
+  doc += wrap(std::string("The arguments of land::") + name + ", broadcast against each "
+              "other. A NaN, or a value outside the function's domain, gives NaN.", "    ");
+  doc += "\nReturns\n-------\n";
+  if constexpr (output_names<Kind> != nullptr) {
+    doc += std::string(output_names<Kind>) + " : ndarray or numpy.float64\n";
+    doc += wrap(std::string("Two arrays of the broadcast shape (scalars for scalar "
+                            "arguments), each ") + range_text(range) + " or NaN.", "    ");
+  } else {
+    doc += "out : ndarray or numpy.float64\n";
+    doc += wrap(std::string("An array of the broadcast shape (a scalar for scalar "
+                            "arguments), ") + range_text(range) + " or NaN.", "    ");
+  }
+  doc += "\nNotes\n-----\n";
+  doc += wrap("A vector call gives the same bits as a loop of scalar calls. The loop runs "
+              "without the GIL and answers Ctrl-C within about 50 ms plus one value's time; "
+              "with out=, the elements finished before the interrupt hold their values and "
+              "the others are left as they were.");
+  if (d) {
+    doc += std::string("\nExamples\n--------\n>>> from velbrook import native\n>>> native.") +
+           d->example + "  # doctest: +ELLIPSIS\n" + d->output + "\n";
+  }
+  docstrings.push_back(std::move(doc));
+  return docstrings.back().c_str();
+}
+
+// ---------------------------------------------------------------------------------------
+// Binding
+
+template <auto f>
+PyObject* call_count(PyObject*, PyObject*) {
+  return PyLong_FromLongLong(static_cast<long long>(f()));
+}
+
+template <auto f>
+PyObject* call_none(PyObject*, PyObject*) {
+  f();
+  Py_RETURN_NONE;
+}
+
+int add_function(PyObject* module, PyMethodDef* def) {
+  PyObject* function = PyCFunction_NewEx(def, nullptr, PyModule_GetNameObject(module));
+  if (!function) return -1;
+  if (PyModule_AddObject(module, def->ml_name, function) < 0) {
+    Py_DECREF(function);
+    return -1;
+  }
+  return 0;
+}
+
+template <class Kind, auto f>
+int add(PyObject* module, const char* name, const char* arguments, const char* range) {
+  if constexpr (std::is_same_v<Kind, kind::count>) {
+    static PyMethodDef def = {name, &call_count<f>, METH_NOARGS,
+                              "Integrand evaluations made by the quadrature since loading or "
+                              "the last reset. The count is a plain process-wide integer, "
+                              "as the core keeps it: calls running in several threads at "
+                              "once (dask's threaded scheduler, say) lose some of each "
+                              "other's increments, so it is exact only for calls made one "
+                              "at a time."};
+    return add_function(module, &def);
+  } else if constexpr (std::is_same_v<Kind, kind::none>) {
+    static PyMethodDef def = {name, &call_none<f>, METH_NOARGS,
+                              "Sets the evaluation count to 0."};
+    return add_function(module, &def);
+  } else {
+    using sig = signature_of<decltype(f)>;
+    constexpr int nargs = sig::nin + sig::nout;
+    static PyUFuncGenericFunction loops[] = {&loop<f>};
+    static void* data[] = {nullptr};
+    static char types[nargs];
+    for (char& t : types) t = NPY_DOUBLE;
+    PyObject* ufunc = PyUFunc_FromFuncAndData(
+        loops, data, types, 1, sig::nin, sig::nout, PyUFunc_None, name,
+        make_doc<Kind>(name, arguments, range, sig::nin), 0);
+    if (!ufunc) return -1;
+    if (PyModule_AddObject(module, name, ufunc) < 0) {
+      Py_DECREF(ufunc);
+      return -1;
+    }
+    return 0;
+  }
+}
+
+// Every function of the list, and the dict _arguments: each name with its argument names
+// ("n, s, p"), from which velbrook.signature builds an inspect.Signature.
+int add_all(PyObject* module) {
+  PyObject* arguments_of = PyDict_New();
+  if (!arguments_of || PyModule_AddObject(module, "_arguments", arguments_of) < 0) {
+    Py_XDECREF(arguments_of);
+    return -1;
+  }
+#define LAND_FUNCTION(name, result, range, arity, arguments)                              \
+  if (add<kind::result, &land::name>(module, #name, #arguments, #range) < 0) return -1;   \
+  if (PyDict_SetItemString(arguments_of, #name,                                          \
+                           PyUnicode_FromString(argument_list(#arguments).c_str())) < 0) { \
+    return -1;                                                                            \
+  }
+#include "land_functions.def"
+#undef LAND_FUNCTION
+  return 0;
+}
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "velbrook.native",
+    "The native core of Velbrook as NumPy ufuncs: Student's t, Land's tilted t distribution,\n"
+    "Land's H, the limits, p-values (and any other function of land.h), each under its C++\n"
+    "name. Arguments broadcast; scalars give numpy.float64; a function with two results\n"
+    "gives a tuple of two. Outside its domain a function answers NaN.",
+    -1, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_native() {
+  import_array();
+  import_umath();
+  // The thread that runs signal handlers, which need not be the one importing the module.
+  PyObject* threading = PyImport_ImportModule("threading");
+  PyObject* main = threading ? PyObject_CallMethod(threading, "main_thread", nullptr) : nullptr;
+  PyObject* ident = main ? PyObject_GetAttrString(main, "ident") : nullptr;
+  Py_XDECREF(main);
+  Py_XDECREF(threading);
+  if (!ident) return nullptr;
+  main_thread_id = PyLong_AsUnsignedLong(ident);
+  Py_DECREF(ident);
+  if (PyErr_Occurred()) return nullptr;
+  PyObject* module = PyModule_Create(&module_def);
+  if (!module) return nullptr;
+  if (add_all(module) < 0) {
+    Py_DECREF(module);
+    return nullptr;
+  }
+  return module;
+}
