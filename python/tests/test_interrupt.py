@@ -24,6 +24,16 @@ DELAY = 0.5
 SENTINEL = -12345.0
 
 
+@pytest.fixture(autouse=True)
+def sigint_raises():
+    # A process started in the background by a non-interactive shell inherits SIGINT as
+    # ignored, and Python then leaves it ignored; a terminal's Python has the default
+    # handler, which raises KeyboardInterrupt. The tests run as in a terminal.
+    old = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, old)
+
+
 def buffered(f, *args, **kwargs):
     old = np.setbufsize(16)
     try:
