@@ -60,10 +60,21 @@ python-wheel: setup  ## build the Python sdist and wheel into build/python/dist
 python-dist-test: python-wheel  ## check the sdist and wheel, and test the wheel in a fresh venv
 	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
 
-test: native-test sanitize-test package-test r-test python-test python-dist-test  ## set up and run every test suite (what CI runs)
+test: native-test sanitize-test package-test r-test python-test python-dist-test web-test  ## set up and run every test suite (what CI runs)
 
-demo: install  ## set up, then run Land's method on the bundled example data
+demo: install web  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
+	@echo "The calculator in the browser: open $(abspath $(BUILD))/web/index.html, or serve it with"
+	@echo "  python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web 8000   and open http://127.0.0.1:8000/"
+
+# The calculator in the browser: src/ compiled by em++ (web/build.sh); its tests run the
+# native suite under node and the page in headless Chromium (web/test.sh).
+.PHONY: web web-test
+web: setup  ## build the browser calculator into build/web (WebAssembly)
+	BUILD=$(BUILD) JOBS=$(JOBS) bash web/build.sh
+
+web-test: native install  ## the native suite under node, the module against the native build, the page in Chromium
+	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
 # umpu_bench (when present) runs, then the R call path is timed against native calls, then one

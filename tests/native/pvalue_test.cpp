@@ -120,34 +120,21 @@ TEST(LandTestPValue, UmpuIntervalEndsAtMu) {
 // For n = 3, u = sin(theta) has density proportional to e^(q u) on (-1, 1), q = -1.5 r0, whose
 // integrals are E(u) = e^(qu)/q and G(u) = e^(qu)(u/q - 1/q^2) for u e^(qu). The unbiased
 // region with one end at u0 has its other end u1 where the two tails' integrals of (u - m)
-// e^(qu) balance, m = S/M the mean of u; the p-value is the two tails' mass.
+// e^(qu) balance, m = S/M the mean of u; the p-value is the two tails' mass. The tails
+// cancel badly in doubles (and in a long double no wider than one), so the p-values are
+// fixed here: u1 found by bisection and the mass summed in 50-digit mpmath.
 TEST(LandTestPValue, UmpuSamplesOfThreeInClosedForm) {
   const double ybar = 0.5, s = 0.8;
-  for (double log_mu : {-4.0, -0.5, 0.6, 0.9, 2.5, 6.0}) {
-    const long double x0 = ybar - log_mu;
-    const long double r0 = std::sqrt(x0 * x0 + 2.0L * s * s / 3);
-    const long double q = -1.5L * r0, u0 = x0 / r0;
-    const auto E = [q](long double u) { return std::exp(q * u) / q; };
-    const auto G = [q](long double u) { return std::exp(q * u) * (u / q - 1 / (q * q)); };
-    const long double mass = E(1) - E(-1), mean = (G(1) - G(-1)) / mass;
-    // Tail integrals of (u - m) e^(qu) below a and above b.
-    const auto below = [&](long double a) { return (G(a) - G(-1)) - mean * (E(a) - E(-1)); };
-    const auto above = [&](long double b) { return (G(1) - G(b)) - mean * (E(1) - E(b)); };
-    long double lo, hi;
-    const bool upper_end = u0 >= mean;
-    if (upper_end) { lo = -1; hi = mean; } else { lo = mean; hi = 1; }
-    for (int i = 0; i < 200; ++i) {
-      const long double mid = 0.5L * (lo + hi);
-      const long double h = upper_end ? below(mid) + above(u0) : below(u0) + above(mid);
-      // Either way h falls from positive to negative across the bracket.
-      (h > 0 ? lo : hi) = mid;
-    }
-    const long double other = 0.5L * (lo + hi);
-    const long double tails = upper_end ? (E(other) - E(-1)) + (E(1) - E(u0))
-                                        : (E(u0) - E(-1)) + (E(1) - E(other));
-    const double want = static_cast<double>(tails / mass);
-    EXPECT_NEAR(land::lognormal_pvalue_umpu(3, ybar, s, std::exp(log_mu)), want, 1e-11 * want)
-        << log_mu;
+  const struct {
+    double log_mu, p;
+  } table[] = {
+      {-4.0, 1.1869377544167084e-06}, {-0.5, 0.037404784853266752}, {0.6, 0.82457191732847956},
+      {0.9, 0.78069811841667103},     {2.5, 0.18944205602590775},   {6.0, 0.068810945329792594},
+  };
+  for (const auto& row : table) {
+    EXPECT_NEAR(land::lognormal_pvalue_umpu(3, ybar, s, std::exp(row.log_mu)), row.p,
+                1e-11 * row.p)
+        << row.log_mu;
   }
 }
 

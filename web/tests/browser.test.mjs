@@ -1,0 +1,416 @@
+// The page in headless Chromium, served from build/web on 127.0.0.1 by the test itself:
+// the bundled concentrations and typed summaries against R's land_ci() and
+// land_ci_summary(), and plans against power_land_test() (from the package installed in
+// build/Rlib, run here), a CSV of two groups, the message for each bad input, Cancel,
+// links that reproduce a result, the page opened as a file, and a screenshot of the
+// results in build/web-test.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { build, launch, root, serve, site } from "./helpers.mjs";
+
+const CONCENTRATIONS = [8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09,
+                        5.70, 15.57, 6.68, 8.15, 5.56];
+
+// R's numbers for the cases below, each as {lcl, ucl, estimate, meanlog, sdlog, p}, and for
+// the plans {n, power}.
+function fromR() {
+  const script = `
+    suppressPackageStartupMessages(library(Velbrook))
+    x <- Velbrook::concentrations
+    out <- function(name, r) {
+      f <- function(v) sprintf('"%.17g"', v)
+      cat(sprintf('"%s": {"lcl": %s, "ucl": %s, "estimate": %s, "meanlog": %s, "sdlog": %s, "p": %s}',
+                  name, f(r$conf.int[1]), f(r$conf.int[2]), f(r$estimate), f(r$meanlog),
+                  f(r$sdlog), if (is.null(r$p.value)) '"NaN"' else f(r$p.value)), "\\n")
+    }
+    out("data_less", land_ci(x, mu = 12, alternative = "less"))
+    out("data_greater", land_ci(x, conf.level = 0.9, mu = 6, alternative = "greater"))
+    out("data_two_sided", land_ci(x, conf.level = 0.99, mu = 9))
+    out("summary_less", land_ci_summary(15, 2.0767, 0.4272, mu = 12, alternative = "less"))
+    out("summary_geometric", land_ci_summary(15, log(8), log(1.5), conf.level = 0.9, mu = 6))
+    out("group_a", land_ci(x[1:8], alternative = "less"))
+    out("group_b", land_ci(x[9:15], alternative = "less"))
+    plan <- function(name, r) cat(sprintf('"%s": {"n": "%.17g", "power": "%.17g"}', name, r$n, r$power), "\n")
+    plan("power_less", power_land_test(n = 10, sdlog = log(2), ratio = 0.5))
+    plan("n_less", power_land_test(sdlog = log(2), ratio = 0.5, power = 0.8))
+    plan("power_greater", power_land_test(n = 10, sdlog = log(2), ratio = 2, conf.level = 0.9,
+                                          alternative = "greater"))
+  `;
+  const text = execFileSync("Rscript", ["-e", script], {
+    encoding: "utf8", env: { ...process.env, R_LIBS: join(build, "Rlib") },
+  });
+  const parsed = JSON.parse(`{${text.trim().split("\n").join(",")}}`);
+  for (const r of Object.values(parsed)) for (const k of Object.keys(r)) r[k] = Number(r[k]);
+  return parsed;
+}
+
+let server;
+let browser;
+let R;
+const requests = [];
+
+before(async () => {
+  R = fromR();
+  server = await serve();
+  browser = await launch();
+  await browser.context.grantPermissions(["clipboard-read", "clipboard-write"],
+                                         { origin: server.url });
+  browser.context.on("request", (request) => requests.push(request.url()));
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(fragment = "") {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(server.url + fragment);
+  return page;
+}
+
+async function compute(page) {
+  await page.getByRole("button", { name: "Compute", exact: true }).click();
+}
+
+async function result(page, name, scope = page) {
+  const node = scope.locator(`[data-result="${name}"]`);
+  await node.first().waitFor();
+  return Number(await node.first().getAttribute("data-value"));
+}
+
+function near(got, want, rel, what) {
+  assert.ok(Math.abs(got - want) <= rel * Math.abs(want), `${what}: ${got}, R gives ${want}`);
+}
+
+// A control of the limits' panel by its visible label (the planning panel has labels of
+// the same names).
+function field(page, label) {
+  return page.locator("#panel-limits").getByLabel(label, { exact: true });
+}
+
+async function choose(page, source) {
+  await page.getByRole("radio", { name: source }).check();
+}
+
+async function pasteExample(page) {
+  await choose(page, "Type or paste measurements");
+  await field(page, "Measurements").fill(CONCENTRATIONS.join("\n"));
+}
+
+test("the 15 concentrations: R's upper limit, estimate and p-value; a screenshot", async () => {
+  const page = await open();
+  await page.getByRole("button", { name: /Use the example/ }).click();
+  await field(page, "Action level (optional)").fill("12");
+  await compute(page);
+  const r = R.data_less;
+  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "10.95848");
+  near(await result(page, "ucl"), r.ucl, 1e-12, "upper limit");
+  near(await result(page, "p-value"), r.p, 1e-9, "p-value");
+  near(await result(page, "estimate"), r.estimate, 1e-13, "estimate");
+  near(await result(page, "meanlog"), r.meanlog, 1e-15, "mean of the logs");
+  near(await result(page, "sdlog"), r.sdlog, 1e-14, "SD of the logs");
+  assert.equal(await result(page, "n"), 15);
+  assert.equal(await page.locator('[data-result="lcl"]').count(), 0, "no lower limit asked for");
+  await page.locator("#results-body").getByText(/the data show that the mean is below the action level 12/).waitFor();
+  // The plots: one point a measurement, the curve of H with the sample marked.
+  assert.equal(await page.locator("#qq-plot circle").count(), 15);
+  await page.locator("#h-plot path.curve-upper").waitFor();
+  assert.equal(await page.locator("#h-plot circle.mark").count(), 1);
+  // The report and the CSV.
+  await page.getByRole("button", { name: "Copy report" }).click();
+  await page.getByText("Report copied.").waitFor();
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const version = readFileSync(join(root, "DESCRIPTION"), "utf8").match(/^Version:\s*(\S+)/m)[1];
+  assert.match(copied, new RegExp(`Velbrook ${version.replace(/\./g, "\\.")}`));
+  assert.match(copied, /Upper confidence limit: 10\.95848/);
+  assert.match(copied, /15 measurements pasted/);
+  const [download] = await Promise.all([page.waitForEvent("download"),
+                                        page.getByRole("button", { name: "Download CSV" }).click()]);
+  const csv = readFileSync(await download.path(), "utf8").trim().split("\n");
+  assert.equal(csv.length, 2);
+  assert.equal(Number(csv[1].split(",")[8]), await result(page, "ucl"));
+  const box = await page.locator("#results").evaluate((node) => {
+    const r = node.getBoundingClientRect();  // on the page, not in the window
+    return { x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height };
+  });
+  await page.screenshot({ path: join(build, "web-test", "results.png"), fullPage: true,
+                          clip: { x: box.x - 16, y: box.y - 8, width: box.width + 32, height: box.height + 16 } });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the lower limit and the two-sided interval on the data, as R gives them", async () => {
+  const page = await open();
+  await pasteExample(page);
+  await field(page, "Confidence level").fill("0.9");
+  await field(page, "Interval").selectOption("lower");
+  await field(page, "Action level (optional)").fill("6");
+  await compute(page);
+  near(await result(page, "lcl"), R.data_greater.lcl, 1e-12, "lower limit");
+  near(await result(page, "p-value"), R.data_greater.p, 1e-9, "p-value, greater");
+  await field(page, "Confidence level").fill("99%");
+  await field(page, "Interval").selectOption("equal-tailed");
+  await field(page, "Action level (optional)").fill("9");
+  await compute(page);
+  near(await result(page, "lcl"), R.data_two_sided.lcl, 1e-12, "two-sided lower limit");
+  near(await result(page, "ucl"), R.data_two_sided.ucl, 1e-12, "two-sided upper limit");
+  near(await result(page, "p-value"), R.data_two_sided.p, 1e-9, "p-value, two-sided");
+  await page.close();
+});
+
+test("summaries, on the log scale and as geometric mean and SD, give land_ci_summary's numbers", async () => {
+  const page = await open();
+  await choose(page, "Summaries (n, mean, SD)");
+  await field(page, "Sample size n").fill("15");
+  await field(page, "Mean of the logs").fill("2.0767");
+  await field(page, "SD of the logs").fill("0.4272");
+  await field(page, "Action level (optional)").fill("12");
+  await compute(page);
+  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "10.97455");
+  near(await result(page, "ucl"), R.summary_less.ucl, 1e-14, "upper limit");
+  near(await result(page, "p-value"), R.summary_less.p, 1e-9, "p-value");
+  near(await result(page, "estimate"), R.summary_less.estimate, 1e-14, "estimate");
+  assert.equal(await page.locator('[data-result="h"]').textContent(), "1.993703");
+  assert.equal(await page.locator("#qq-plot circle").count(), 0, "no Q-Q plot without data");
+
+  await choose(page, "Geometric mean and geometric SD");
+  await field(page, "Geometric mean").fill("8");
+  await field(page, "Geometric SD").fill("1.5");
+  await field(page, "Confidence level").fill("0.9");
+  await field(page, "Interval").selectOption("equal-tailed");
+  await field(page, "Action level (optional)").fill("6");
+  await compute(page);
+  const g = R.summary_geometric;
+  near(await result(page, "lcl"), g.lcl, 1e-13, "lower limit");
+  near(await result(page, "ucl"), g.ucl, 1e-13, "upper limit");
+  near(await result(page, "p-value"), g.p, 1e-9, "p-value");
+  await page.close();
+});
+
+test("a CSV file of two groups gives one row of results for each", async () => {
+  const page = await open();
+  await choose(page, "CSV file with groups");
+  const lines = ["well,concentration"];
+  CONCENTRATIONS.forEach((v, i) => lines.push(`${i < 8 ? "A" : "B"},${v}`));
+  await field(page, "CSV file").setInputFiles({
+    name: "wells.csv", mimeType: "text/csv", buffer: Buffer.from(lines.join("\n")),
+  });
+  await page.locator("#value-column option").first().waitFor({ state: "attached" });
+  assert.equal(await field(page, "Group column").inputValue(), "0");
+  assert.equal(await field(page, "Value column").inputValue(), "1");
+  await compute(page);
+  const rows = page.locator("tr[data-group]");
+  await rows.first().waitFor();
+  assert.equal(await rows.count(), 2);
+  for (const [group, r] of [["A", R.group_a], ["B", R.group_b]]) {
+    const row = page.locator(`tr[data-group="${group}"]`);
+    assert.equal(await result(page, "n", row), group === "A" ? 8 : 7);
+    near(await result(page, "ucl", row), r.ucl, 1e-12, `group ${group}`);
+  }
+  await page.close();
+});
+
+// Each bad input: its message in the alert beside the field, and no result on the screen.
+test("bad input: the message beside the field, and no result left on the screen", async () => {
+  const page = await open();
+  const cases = [
+    ["measurements", "8.12\n7.32\n4.82\nn.d.\n5", "line 4: 'n.d.' is not a number"],
+    ["measurements", "1\n2\n3\n4\n5\n6\n0", "all measurements must be positive: line 7 is 0"],
+    ["measurements", "4.2\n5.1", "at least 3 measurements are needed"],
+    ["measurements", "3\n3\n3\n3", "all 4 measurements are equal"],
+    ["conf", "1.5", "the confidence level must lie strictly between 0 and 1"],
+    ["action", "-2", "the action level must be a positive number"],
+  ];
+  for (const [id, text, want] of cases) {
+    // A good result first, so that a stale one would show.
+    await pasteExample(page);
+    await field(page, "Confidence level").fill("0.95");
+    await field(page, "Action level (optional)").fill("");
+    await compute(page);
+    await page.locator('[data-result="ucl"]').waitFor();
+    await page.locator(`#${id}`).fill(text);
+    await compute(page);
+    const alert = page.locator(`#${id}-error[role="alert"]`);
+    await alert.filter({ hasText: want }).waitFor();
+    assert.equal(await page.locator(`#${id}`).getAttribute("aria-invalid"), "true");
+    assert.equal(await page.locator("[data-result]").count(), 0, `${want}: a result is left`);
+    assert.ok(await page.locator("#results").isHidden());
+  }
+  // Summaries and CSV text name their field too.
+  await choose(page, "Summaries (n, mean, SD)");
+  await field(page, "Sample size n").fill("15");
+  await choose(page, "Geometric mean and geometric SD");
+  await field(page, "Geometric mean").fill("8");
+  await field(page, "Geometric SD").fill("0.5");
+  await field(page, "Confidence level").fill("0.95");
+  await compute(page);
+  await page.locator("#summary-gsd-error").filter({ hasText: "greater than 1" }).waitFor();
+  await choose(page, "CSV file with groups");
+  await field(page, "CSV text").fill("site,conc\nA,1\nA,2\nA,n.d.\n");
+  await compute(page);
+  await page.locator("#csv-text-error").filter({ hasText: "line 4: 'n.d.' is not a number" }).waitFor();
+  assert.equal(await page.locator("[data-result]").count(), 0);
+  await page.close();
+});
+
+test("a limit beyond the method's reach is said in words", async () => {
+  const page = await open();
+  await choose(page, "Summaries (n, mean, SD)");
+  await field(page, "Sample size n").fill("3");
+  await field(page, "Mean of the logs").fill("0");
+  await field(page, "SD of the logs").fill("6");
+  await field(page, "Confidence level").fill("0.999");
+  await compute(page);
+  await page.locator("#results-body").getByText(/The upper limit is beyond the reach of Land's method for n = 3/).waitFor();
+  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "beyond the method's reach");
+  await page.close();
+});
+
+test("Cancel ends long work at once, and the page answers the next click", async () => {
+  const page = await open();
+  // 5,000 groups of the two-sided UMPU interval, about a minute of work, with progress. A
+  // worker left running would keep the next request waiting past the test's timeouts.
+  const lines = ["group,value"];
+  for (let g = 0; g < 5000; g++) {
+    for (let k = 0; k < 4; k++) lines.push(`g${g},${(1 + ((g * 7 + k * 13) % 17)) * (k + 1)}`);
+  }
+  await choose(page, "CSV file with groups");
+  await field(page, "CSV file").setInputFiles({
+    name: "many.csv", mimeType: "text/csv", buffer: Buffer.from(lines.join("\n")),
+  });
+  await page.locator("#value-column option").first().waitFor({ state: "attached" });
+  await field(page, "Interval").selectOption("umpu");
+  await field(page, "Action level (optional)").fill("5");
+  await compute(page);
+  await page.locator("#limits-progress .progress-text").filter({ hasText: / of 5000$/ }).waitFor();
+  const cancel = page.getByRole("button", { name: "Cancel" });
+  await cancel.click();
+  await page.getByText("Cancelled.").waitFor();
+  assert.ok(await cancel.isHidden());
+  assert.equal(await page.locator("[data-result]").count(), 0);
+  // The next request runs on a fresh worker.
+  await pasteExample(page);
+  await field(page, "Interval").selectOption("upper");
+  await field(page, "Action level (optional)").fill("");
+  await compute(page);
+  near(await result(page, "ucl"), R.data_less.ucl, 1e-12, "upper limit after Cancel");
+  await page.close();
+});
+
+// A control of the planning panel by its visible label.
+function planField(page, label) {
+  return page.locator("#panel-planning").getByLabel(label, { exact: true });
+}
+
+async function plan(page, { side = "less", gsd, ratio, conf = "0.95", n, power }) {
+  await page.getByRole("tab", { name: "Planning" }).click();
+  await planField(page, "The test should show that the mean is").selectOption(side);
+  await planField(page, "Geometric SD (a guess)").fill(gsd);
+  await planField(page, "True mean / action level").fill(ratio);
+  await planField(page, "Confidence level").fill(conf);
+  if (n !== undefined) {
+    await page.getByRole("radio", { name: "Power for a sample size" }).check();
+    await planField(page, "Sample size n").fill(n);
+  } else {
+    await page.getByRole("radio", { name: "Smallest sample size for a power" }).check();
+    await planField(page, "Target power").fill(power);
+  }
+  await page.getByRole("button", { name: "Compute", exact: true }).click();
+}
+
+test("planning: the power for n and the smallest n for a power, as power_land_test() gives them", async () => {
+  const page = await open();
+  const results = page.locator("#plan-results");
+  await plan(page, { gsd: "2", ratio: "0.5", n: "10" });
+  near(await result(page, "power", results), R.power_less.power, 1e-8, "power, less");
+  await results.getByText(/shows the mean below the action level with probability 0\.6468/).waitFor();
+  await plan(page, { gsd: "2", ratio: "0.5", power: "0.8" });
+  assert.equal(await result(page, "n", results), R.n_less.n);
+  near(await result(page, "power", results), R.n_less.power, 1e-8, "power reached, less");
+  await results.getByText(/smallest sample that reaches a power of 0\.8 has 14 measurements\./).waitFor();
+  await plan(page, { side: "greater", gsd: "2", ratio: "2", conf: "0.9", n: "10" });
+  near(await result(page, "power", results), R.power_greater.power, 1e-8, "power, greater");
+  // Bad plans: the message beside the field, no result.
+  const bad = [
+    [{ gsd: "0.8", ratio: "0.5", n: "10" }, "plan-gsd", "the geometric SD must be a number greater than 1"],
+    [{ gsd: "2", ratio: "1.2", power: "0.8" }, "plan-ratio", "the ratio must be below 1"],
+    [{ gsd: "2", ratio: "0.5", n: "2.5" }, "plan-n", "the sample size must be a whole number of at least 3"],
+    [{ gsd: "2", ratio: "0.5", power: "1" }, "plan-power", "the target power must lie strictly between 0 and 1"],
+  ];
+  for (const [form, id, want] of bad) {
+    await plan(page, form);
+    await page.locator(`#${id}-error[role="alert"]`).filter({ hasText: want }).waitFor();
+    assert.equal(await results.locator("[data-result]").count(), 0, want);
+  }
+  // No sample size up to 10,000: said in words (the search ends at once, on the power's bound).
+  await plan(page, { gsd: "3", ratio: "0.99", power: "0.9" });
+  await results.getByText(/No sample size up to 10,000 reaches a power of 0\.9/).waitFor();
+  await page.close();
+});
+
+test("Cancel stops a long sample-size search, and the page answers the next click", async () => {
+  const page = await open();
+  // Some 25 s of search that ends finding no n up to 10,000.
+  await plan(page, { gsd: "3", ratio: "0.93", conf: "0.999", power: "0.99" });
+  const cancel = page.getByRole("button", { name: "Cancel" });
+  await page.locator("#plan-progress .progress-text").filter({ hasText: /computing, \d/ }).waitFor();
+  await cancel.click();
+  await page.locator("#plan-status").filter({ hasText: "Cancelled." }).waitFor();
+  assert.ok(await cancel.isHidden());
+  assert.equal(await page.locator("#plan-results [data-result]").count(), 0);
+  // A worker still searching would hold this answer back past the timeout.
+  await plan(page, { gsd: "2", ratio: "0.5", n: "10" });
+  await page.locator('#plan-results [data-result="power"]').waitFor({ timeout: 10000 });
+  near(await result(page, "power", page.locator("#plan-results")), R.power_less.power, 1e-8,
+       "power after Cancel");
+  await page.close();
+});
+
+test("the fragment holds the form: a link reproduces its result", async () => {
+  const page = await open();
+  await pasteExample(page);
+  await field(page, "Action level (optional)").fill("12");
+  await compute(page);
+  const ucl = await result(page, "ucl");
+  const p = await result(page, "p-value");
+  const link = page.url();
+  assert.match(link, /#tab=limits&source=raw&data=8\.12%0A7\.32/);
+  await page.close();
+  const again = await open(link.slice(server.url.length));
+  assert.equal(await result(again, "ucl"), ucl);
+  assert.equal(await result(again, "p-value"), p);
+  assert.equal(await field(again, "Action level (optional)").inputValue(), "12");
+  await again.close();
+  // A link written by hand: geometric summaries, a two-sided interval at 90%.
+  const typed = await open("#tab=limits&source=summary&scale=geometric&n=15&gm=8&gsd=1.5" +
+                           "&conf=0.9&interval=equal-tailed&action=6");
+  near(await result(typed, "ucl"), R.summary_geometric.ucl, 1e-13, "upper limit from a link");
+  near(await result(typed, "p-value"), R.summary_geometric.p, 1e-9, "p-value from a link");
+  await typed.close();
+  // And a plan.
+  const planned = await open("#tab=planning&plan=n&side=less&gsd=2&ratio=0.5&conf=0.95&power=0.8");
+  assert.equal(await result(planned, "n", planned.locator("#plan-results")), R.n_less.n);
+  await planned.close();
+});
+
+test("opened as a file, with nothing fetched from anywhere", async () => {
+  const page = await browser.context.newPage();
+  await page.goto(pathToFileURL(join(site, "index.html")).href);
+  await page.getByRole("button", { name: /Use the example/ }).click();
+  await compute(page);
+  near(await result(page, "ucl"), R.data_less.ucl, 1e-12, "upper limit, page opened as a file");
+  await page.close();
+  // Every request of every test went to the test's own server, or stayed in the page.
+  const foreign = requests.filter((url) => !url.startsWith(server.url) &&
+                                           !/^(blob|data|file):/.test(url));
+  assert.deepEqual(foreign, []);
+});

@@ -1,0 +1,280 @@
+// A fixed set of calls to every function of land.h, for comparing two builds of the library
+// (native and WebAssembly). The arguments come from a seeded generator (std::mt19937_64,
+// whose sequence the standard fixes); each line of the output is one call as JSON:
+//   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper], a sample
+//                                               size [n, power])
+// with numbers written to 17 significant digits (they read back as the same doubles) and
+// NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
+//
+// Usage: calls [number of calls, 2000 by default]
+//        calls --replay < calls.jsonl    makes the same calls again, from their arguments
+//        calls --time < calls.jsonl      times them: for each function, the fastest of three
+//                                        rounds of its calls, and their evaluations
+// The second build replays the first one's calls rather than drawing its own: the draws go
+// through exp and log, whose last bits differ between math libraries.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "land.h"
+
+namespace {
+
+std::mt19937_64 generator(20250101);
+
+// Uniform on [0, 1) from the top 53 bits of the generator.
+double uniform() { return static_cast<double>(generator() >> 11) * 0x1p-53; }
+double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+double log_uniform(double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); }
+
+// The levels that reports use, and a uniform draw between the extremes for the rest.
+double level() {
+  static const double common[] = {0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.5,
+                                  0.9,   0.95,  0.975, 0.99, 0.995, 0.999};
+  if (uniform() < 0.5) return common[generator() % (sizeof common / sizeof common[0])];
+  return uniform(0.001, 0.999);
+}
+
+// One argument of a function, by its name in land.h. A name missing here stops the program:
+// a new argument needs a range before its function can be compared.
+double argument(const std::string& function, const std::string& name,
+                const std::vector<std::pair<std::string, double>>& so_far) {
+  const auto earlier = [&](const char* which) {
+    for (const auto& [n, v] : so_far) {
+      if (n == which) return v;
+    }
+    std::fprintf(stderr, "calls: '%s' needs '%s' before it\n", name.c_str(), which);
+    std::exit(2);
+  };
+  if (name == "n") {
+    // The n of a power is a planned campaign's: below 300.
+    const bool power = function.compare(0, 15, "lognormal_power") == 0;
+    const double n = log_uniform(3, power ? 300 : 3000);
+    return uniform() < 0.5 ? std::round(n) : n;  // whole samples, and the real n H accepts
+  }
+  if (name == "nu") return log_uniform(2, 3000);
+  if (name == "s") return log_uniform(0.02, 3);
+  if (name == "p" || name == "conf") return level();
+  if (name == "alpha") {  // the two tails together
+    static const double common[] = {0.001, 0.01, 0.02, 0.05, 0.1, 0.2};
+    if (uniform() < 0.5) return common[generator() % (sizeof common / sizeof common[0])];
+    return uniform(0.001, 0.5);
+  }
+  if (name == "b") return uniform(-10, 10);
+  if (name == "t") return uniform(-6, 6);
+  if (name == "ybar") return uniform(-3, 3);
+  // Planning: a guess of the log SD, the true mean over the action level (either side of
+  // 1, not so close to it that the sample needs thousands: the far side gives the power of
+  // a test that cannot succeed, or no sample size) and the target power.
+  if (name == "sigma") return log_uniform(0.1, 2);
+  if (name == "ratio") return uniform() < 0.5 ? uniform(0.3, 0.8) : uniform(1.25, 3);
+  if (name == "power") return uniform(0.5, 0.95);
+  if (name == "mu") {
+    // Around the estimated mean, up to four standard errors of its log away.
+    const double n = earlier("n"), ybar = earlier("ybar"), s = earlier("s");
+    const double se = s * std::sqrt(1 / n + s * s / (2 * (n - 1)));
+    return std::exp(ybar + s * s / 2 + uniform(-4, 4) * se);
+  }
+  std::fprintf(stderr, "calls: no range for the argument '%s'\n", name.c_str());
+  std::exit(2);
+}
+
+std::vector<std::string> names_of(const char* list) {  // "(n, s, p)" -> {"n", "s", "p"}
+  std::vector<std::string> names;
+  std::string name;
+  for (const char* c = list; *c; ++c) {
+    if (*c == '(' || *c == ' ') continue;
+    if (*c == ',' || *c == ')') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+    } else {
+      name += *c;
+    }
+  }
+  return names;
+}
+
+void write_number(double x) {
+  if (std::isnan(x)) {
+    std::fputs("\"NaN\"", stdout);
+  } else if (std::isinf(x)) {
+    std::fputs(x > 0 ? "\"Infinity\"" : "\"-Infinity\"", stdout);
+  } else {
+    std::printf("%.17g", x);
+  }
+}
+
+std::vector<double> values_of(double y) { return {y}; }
+std::vector<double> values_of(land::interval y) { return {y.lower, y.upper}; }
+std::vector<double> values_of(land::sample_size y) { return {y.n, y.power}; }
+
+template <class R, class... A, std::size_t... i>
+R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
+  return f(x[i]...);
+}
+
+// A function of numbers as the driver calls it: its name, its arguments' names and a call
+// with the arguments in a vector.
+struct function {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::function<std::vector<double>(const std::vector<double>&)> call;
+};
+
+template <class R, class... A>
+function make_function(const char* name, R (*f)(A...), const char* argument_names) {
+  return {name, names_of(argument_names), [f](const std::vector<double>& x) {
+            return values_of(apply(f, x, std::index_sequence_for<A...>{}));
+          }};
+}
+
+// The functions of numbers, from the list; the evaluation count and its reset take no
+// arguments and are left out.
+#define VELBROOK_FUNCTION_value(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_sample_size(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_count(name, args)
+#define VELBROOK_FUNCTION_none(name, args)
+
+std::vector<function> all_functions() {
+  std::vector<function> functions;
+#define LAND_FUNCTION(name, result, range, arity, args) VELBROOK_FUNCTION_##result(name, args)
+#include "land_functions.def"
+#undef LAND_FUNCTION
+  return functions;
+}
+
+void write_call(const std::string& name, const std::vector<double>& x, const std::vector<double>& y) {
+  std::printf("{\"f\": \"%s\", \"x\": [", name.c_str());
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    if (j) std::fputs(", ", stdout);
+    write_number(x[j]);
+  }
+  std::fputs("], \"y\": [", stdout);
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    if (j) std::fputs(", ", stdout);
+    write_number(y[j]);
+  }
+  std::fputs("]}\n", stdout);
+}
+
+// Reads back a line this program wrote: the function's name and its arguments.
+bool read_call(const std::string& line, std::string& name, std::vector<double>& x) {
+  const std::size_t f = line.find("\"f\": \""), list = line.find("\"x\": [");
+  if (f == std::string::npos || list == std::string::npos) return false;
+  name = line.substr(f + 6, line.find('"', f + 6) - (f + 6));
+  x.clear();
+  const char* c = line.c_str() + list + 6;
+  while (*c && *c != ']') {
+    if (*c == ',' || *c == ' ') {
+      ++c;
+    } else if (*c == '"') {  // "NaN", "Infinity" or "-Infinity"
+      const char* end = std::strchr(c + 1, '"');
+      const std::string word(c + 1, end);
+      x.push_back(word == "NaN" ? NAN : word[0] == '-' ? -INFINITY : INFINITY);
+      c = end + 1;
+    } else {
+      char* end;
+      x.push_back(std::strtod(c, &end));
+      c = end;
+    }
+  }
+  return true;
+}
+
+// The calls written on standard input, each with its function.
+std::vector<std::pair<const function*, std::vector<double>>> read_calls(
+    const std::vector<function>& functions) {
+  std::vector<std::pair<const function*, std::vector<double>>> calls;
+  std::string line, name;
+  std::vector<double> x;
+  while (std::getline(std::cin, line)) {
+    if (!read_call(line, name, x)) continue;
+    const auto f = std::find_if(functions.begin(), functions.end(),
+                                [&](const function& g) { return g.name == name; });
+    if (f == functions.end() || x.size() != f->arguments.size()) {
+      std::fprintf(stderr, "calls: cannot replay %s\n", line.c_str());
+      std::exit(2);
+    }
+    calls.emplace_back(&*f, x);
+  }
+  return calls;
+}
+
+// For each function: its calls, the fastest of three rounds of them in milliseconds, and
+// their integrand evaluations.
+void time_calls(const std::vector<function>& functions) {
+  const auto calls = read_calls(functions);
+  std::printf("%-34s %6s %10s %12s\n", "function", "calls", "ms", "evaluations");
+  for (const function& f : functions) {
+    double fastest = INFINITY;
+    std::int64_t evaluations = 0;
+    int count = 0;
+    for (int round = 0; round < 3; ++round) {
+      land::reset_eval_count();
+      const auto start = std::chrono::steady_clock::now();
+      count = 0;
+      for (const auto& [g, x] : calls) {
+        if (g != &f) continue;
+        g->call(x);
+        ++count;
+      }
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      fastest = std::min(fastest, took.count());
+      evaluations = land::eval_count();
+    }
+    std::printf("%-34s %6d %10.2f %12lld\n", f.name.c_str(), count, fastest,
+                static_cast<long long>(evaluations));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<function> functions = all_functions();
+  if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) {
+    for (const auto& [f, x] : read_calls(functions)) write_call(f->name, x, f->call(x));
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--time") == 0) {
+    time_calls(functions);
+    return 0;
+  }
+  // Shared out in proportion to the weights, the first functions taking one more each where
+  // the total does not divide. A power is an integral of a hundred or so H over s, and a
+  // sample size a search over such powers: the functions of a log SD sigma, a quarter share.
+  const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
+  std::vector<int> weights;
+  for (const function& f : functions) {
+    const bool planning = std::count(f.arguments.begin(), f.arguments.end(), "sigma") > 0;
+    weights.push_back(planning ? 1 : 4);
+  }
+  const int weight_sum = std::accumulate(weights.begin(), weights.end(), 0);
+  std::vector<int> shares;
+  for (int w : weights) shares.push_back(total * w / weight_sum);
+  for (int left = total - std::accumulate(shares.begin(), shares.end(), 0), i = 0; left > 0; --left) {
+    ++shares[i++];
+  }
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    const function& f = functions[i];
+    for (int k = 0; k < shares[i]; ++k) {
+      std::vector<std::pair<std::string, double>> args;
+      for (const std::string& a : f.arguments) args.emplace_back(a, argument(f.name, a, args));
+      std::vector<double> x;
+      for (const auto& a : args) x.push_back(a.second);
+      write_call(f.name, x, f.call(x));
+    }
+  }
+  return 0;
+}

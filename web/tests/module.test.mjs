@@ -1,0 +1,150 @@
+// The module build/web/velbrook.js under node: every function of land.h under its C++
+// name, the published example, and the 2,000 fixed calls of calls.cpp against the native
+// build (to 1e-11 relative) and against the same library linked without the bindings (bit
+// for bit, so that what the native suite showed under node holds for the module); and the
+// page's worker runs the same wasm.
+import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import test from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { build, root, site } from "./helpers.mjs";
+
+const createVelbrook = (await import(pathToFileURL(join(site, "velbrook.js")).href)).default;
+const m = await createVelbrook();
+
+// The public functions, from the one list of them.
+const functions = readFileSync(join(root, "src/land_functions.def"), "utf8")
+  .split("\n")
+  .map((line) => line.match(/^LAND_FUNCTION\((\w+), (\w+), (\w+), (\d+), \(([^)]*)\)\)/))
+  .filter(Boolean)
+  .map(([, name, result, range, arity, args]) => ({ name, result, range, arity: Number(arity),
+                                                  args: args ? args.split(", ") : [] }));
+
+function readCalls(file) {
+  return readFileSync(join(build, "web-test", file), "utf8").trim().split("\n").map((line) => {
+    const call = JSON.parse(line);
+    return { f: call.f, x: call.x.map(Number), y: call.y.map(Number) };
+  });
+}
+const native = readCalls("calls-native.jsonl");
+const wasm = readCalls("calls-wasm.jsonl");
+
+function values(f, x) {
+  const y = m[f](...x);
+  return typeof y === "number" ? [y] : Object.values(y);
+}
+
+test("the factory is the module's default export and gives a new instance each time", async () => {
+  assert.equal(typeof createVelbrook, "function");
+  const other = await createVelbrook();
+  assert.notEqual(other, m);
+  assert.equal(other.H(15, 0.4272, 0.05), m.H(15, 0.4272, 0.05));
+});
+
+// The wasm embedded in a script of the build, as a data URL.
+function embeddedWasm(text) {
+  const found = text.match(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/);
+  assert.ok(found, "a wasm embedded as a data URL");
+  return Buffer.from(found[1], "base64");
+}
+
+test("the page's worker runs the very wasm of the module", () => {
+  // worker-source.js holds the worker's source as one string literal.
+  const script = readFileSync(join(site, "worker-source.js"), "utf8");
+  const worker = JSON.parse(script.slice(script.indexOf("= ") + 2, script.lastIndexOf(";")));
+  const wasm = embeddedWasm(worker);
+  assert.ok(wasm.equals(embeddedWasm(readFileSync(join(site, "velbrook.js"), "utf8"))));
+  assert.equal(wasm.subarray(0, 4).toString("latin1"), "\0asm");
+});
+
+test("every function of land.h is there under its name, with its arity and kind of result", () => {
+  assert.ok(functions.length >= 20, "the list of functions was read");
+  for (const { name, result, arity } of functions) {
+    assert.equal(typeof m[name], "function", name);
+    if (arity > 0) {
+      // Each takes exactly its own arguments, in land.h's order (a call from calls.cpp,
+      // whose arguments follow the list).
+      assert.throws(() => m[name](...Array(arity - 1).fill(1)), /expected/, name);
+      const call = native.find((c) => c.f === name);
+      const y = m[name](...call.x);
+      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"] }[result];
+      if (keys) assert.deepEqual(Object.keys(y), keys, name);
+      else assert.equal(typeof y, "number", name);
+    }
+  }
+});
+
+test("the published example: H(15, 0.4272, 0.05) = 1.99370298, upper limit 10.97455", () => {
+  assert.equal(m.H(15, 0.4272, 0.05).toFixed(8), "1.99370298");
+  assert.equal(m.lognormal_ucl(15, 2.0767, 0.4272, 0.95).toFixed(5), "10.97455");
+  const pair = m.lognormal_interval_equal_tailed(15, 2.0767, 0.4272, 0.95);
+  assert.ok(pair.lower < Math.exp(2.0767 + 0.4272 ** 2 / 2) && pair.upper > 10.97455);
+  // Outside the domain the answer is NaN, never an exception.
+  assert.ok(Number.isNaN(m.H(2, 0.4272, 0.05)));
+  assert.ok(Number.isNaN(m.lognormal_pvalue_less(15, 2, 0.4, -1)));
+  assert.ok(Number.isNaN(m.t_equal_tailed(10, 0, 2).lower));
+});
+
+test("eval_count is a Number that counts the integrand's evaluations", () => {
+  m.reset_eval_count();
+  assert.equal(m.eval_count(), 0);
+  m.H(15, 0.4272, 0.05);
+  const count = m.eval_count();
+  assert.equal(typeof count, "number");
+  assert.ok(count > 0);
+  m.H(15, 0.4272, 0.05);
+  assert.equal(m.eval_count(), 2 * count, "the same call costs the same evaluations");
+  m.reset_eval_count();
+  assert.equal(m.eval_count(), 0);
+});
+
+// The difference of two results relative to their scale. Probabilities and limits on the
+// data scale are compared relative to the value itself, however small. Quantiles, H and
+// log-scale limits (range "real" or "log_limit" in the list) pass through 0 as their
+// arguments vary and their root searches work to a tolerance on the scale max(1, |value|),
+// so they are compared relative to that: an H of 1e-4 differing by 2e-15 is as close as
+// either build can place it.
+function difference(a, b, range) {
+  if (Object.is(a, b) || a === b) return 0;  // a === b: +0 and -0
+  if (Number.isNaN(a) || Number.isNaN(b)) return Infinity;
+  const size = Math.max(Math.abs(a), Math.abs(b));
+  return Math.abs(a - b) / (range === "real" || range === "log_limit" ? Math.max(1, size) : size);
+}
+
+test("2,000 calls: the module equals its library bit for bit and the native build to 1e-11", () => {
+  assert.equal(native.length, 2000);
+  assert.ok(wasm.length === native.length && wasm.every((c, i) => c.f === native[i].f &&
+             c.x.every((v, j) => Object.is(v, native[i].x[j]))), "both builds made the same calls");
+  const ranges = Object.fromEntries(functions.map((f) => [f.name, f.range]));
+  let identical = 0;
+  let worst = { difference: 0 };
+  let worstRelative = { difference: 0 };  // relative to the value, whatever the range
+  const byFunction = {};
+  native.forEach((call, i) => {
+    const got = values(call.f, call.x);
+    assert.ok(got.every((v, j) => Object.is(v, wasm[i].y[j])),
+              `${call.f}(${call.x}): module ${got}, library under node ${wasm[i].y}`);
+    const scaled = Math.max(...got.map((v, j) => difference(v, call.y[j], ranges[call.f])));
+    const relative = Math.max(...got.map((v, j) => difference(v, call.y[j], "probability")));
+    const same = got.every((v, j) => Object.is(v, call.y[j]));
+    identical += same;
+    const tally = (byFunction[call.f] ??= { calls: 0, identical: 0, worst: 0, worstRelative: 0 });
+    tally.calls++;
+    tally.identical += same;
+    tally.worst = Math.max(tally.worst, scaled);
+    tally.worstRelative = Math.max(tally.worstRelative, relative);
+    if (scaled > worst.difference) worst = { difference: scaled, f: call.f, x: call.x };
+    if (relative > worstRelative.difference) {
+      worstRelative = { difference: relative, f: call.f, x: call.x, native: call.y, wasm: got };
+    }
+  });
+  const summary = { calls: native.length, identical, worst, worstRelative, byFunction };
+  writeFileSync(join(build, "web-test", "comparison.json"), JSON.stringify(summary, null, 1));
+  const where = (w) => `${w.difference.toExponential(2)}${w.f ? ` at ${w.f}(${w.x.join(", ")})` : ""}`;
+  console.log(`${identical} of ${native.length} calls bit-identical to the native build; ` +
+              `worst difference on the result's scale ${where(worst)}; relative to the value ` +
+              `${where(worstRelative)}`);
+  assert.ok(worst.difference <= 1e-11, `${worst.f}(${worst.x}): ${worst.difference}`);
+});
