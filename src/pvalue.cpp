@@ -21,6 +21,7 @@
 #include "quadrature.h"
 #include "root.h"
 #include "tilted_t.h"
+#include "tilted_t_centred.h"
 
 namespace land {
 
@@ -29,55 +30,72 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The degrees of freedom, the tilt and the angle of the test statistic for the
-// hypothesised mean mu.
+// hypothesised mean mu, the angle also as the two arguments of atan2 it comes from.
 struct test_point {
-  double nu, tilt, theta;
+  double nu, tilt, theta, y, x;
 };
 
-// The test point, or nothing when the arguments are outside the domain or r0 overflows.
+// The test point, or nothing when the arguments are outside the domain or r0, or the
+// tilt's term (n r0/2) in the exponent, overflows.
 std::optional<test_point> make_test_point(double n, double ybar, double s, double mu) {
   if (!(valid_sample(n, s) && std::isfinite(ybar) && mu > 0 && mu < INFINITY)) return {};
   const double a = ml_variance(n, s);  // so that r0 is Land's r at x0
   const double x0 = ybar - std::log(mu);
   const double r0 = std::sqrt(x0 * x0 + a);
-  if (!(r0 < INFINITY)) return {};
-  return test_point{n - 1, -0.5 * r0, std::atan2(x0, std::sqrt(a))};
+  if (!valid_tilted(n - 1, -0.5 * r0)) return {};  // r0 or the tilt term overflows
+  const double root_a = std::sqrt(a);
+  return test_point{n - 1, -0.5 * r0, std::atan2(x0, root_a), x0, root_a};
 }
 
-// The integral of (sin(theta) - mean) f(theta) from a to b, split at the mode. The callers
-// integrate a tail that lies wholly on one side of asin(mean), where the integrand keeps one
-// sign.
-double centred_sine_mass(const t_land_distribution& dist, double mean, double a, double b) {
+// The end of the range that the centred record is anchored at for the test point (see
+// near_end), or nothing where the plain record serves.
+std::optional<double> centred_anchor(const test_point& point) {
+  const double end = near_end(point.nu, point.y, point.x);
+  if (end != 0 || needs_centred(point.nu, point.tilt)) return end;
+  return {};
+}
+
+// A p-value from the record that serves the test point: value(dist, angle) on the plain
+// record at theta, or on the centred one at its own angle of the point.
+template <class Value>
+double pvalue_at(const test_point& point, Value&& value) {
+  if (const std::optional<double> end = centred_anchor(point)) {
+    t_land_centred dist(point.nu, point.tilt, *end);
+    return at_most_one(value(dist, dist.angle(point.y, point.x)));
+  }
+  t_land_distribution dist(point.nu, point.tilt);
+  return at_most_one(value(dist, point.theta));
+}
+
+// The integral of (statistic - mean) f from a to b, split at the mode. The callers
+// integrate a tail that lies wholly on one side of the statistic's mean, where the integrand
+// keeps one sign.
+template <class Dist>
+double centred_sine_mass(const Dist& dist, double mean, double a, double b) {
   const auto piece = [&dist, mean](double lo, double hi) {
     return integrate_adaptive(
-        [&dist, mean](double theta) {
-          double sine;
-          const double f = dist.density(theta, &sine);
-          return (sine - mean) * f;
+        [&dist, mean](double angle) {
+          double statistic;
+          const double f = dist.density(angle, &statistic);
+          return (statistic - mean) * f;
         },
         lo, hi);
   };
   return split_at_mode(dist, piece, a, b);
 }
 
-// Absolute tolerance of the search for the far end of the acceptance region, as for the
-// quantile angles.
-constexpr double far_end_abs_tol = 5e-16;
-
 }  // namespace
 
 double lognormal_pvalue_less(double n, double ybar, double s, double mu) {
   const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
   if (!point) return nan;
-  const t_land_distribution dist(point->nu, point->tilt);
-  return at_most_one(dist.cdf(point->theta));
+  return pvalue_at(*point, [](const auto& dist, double angle) { return dist.cdf(angle); });
 }
 
 double lognormal_pvalue_greater(double n, double ybar, double s, double mu) {
   const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
   if (!point) return nan;
-  const t_land_distribution dist(point->nu, point->tilt);
-  return at_most_one(dist.ccdf(point->theta));
+  return pvalue_at(*point, [](const auto& dist, double angle) { return dist.ccdf(angle); });
 }
 
 // Twice the smaller tail, each taken from its own end so that both keep their relative
@@ -85,10 +103,10 @@ double lognormal_pvalue_greater(double n, double ybar, double s, double mu) {
 double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
   const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
   if (!point) return nan;
-  const t_land_distribution dist(point->nu, point->tilt);
-  const double lower = dist.cdf(point->theta);
-  const double tail = lower <= 0.5 ? lower : dist.ccdf(point->theta);
-  return at_most_one(2 * tail);
+  return pvalue_at(*point, [](const auto& dist, double angle) {
+    const double lower = dist.cdf(angle);
+    return 2 * (lower <= 0.5 ? lower : dist.ccdf(angle));
+  });
 }
 
 // The unbiased two-sided region [theta1, theta2] of level alpha solves
@@ -100,31 +118,39 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
 // over [theta0, upper_cutoff] = 0 (the whole integral being 0). Then alpha is the mass of the
 // two tails. Written with the tails, every integral keeps its relative accuracy when alpha is
 // small; below asin(m) the same holds mirrored.
+namespace {
+
+// The UMPU p-value on one record, as described above, with the test point at angle0.
+template <class Dist>
+double umpu_pvalue(Dist& dist, double angle0) {
+  if (!(dist.lower_cutoff < angle0 && angle0 < dist.upper_cutoff)) return 0;
+  const double mean = dist.sine_weighted_mass() / dist.total_mass;
+  const double centre = dist.angle_of_statistic(mean);
+  double p;
+  if (angle0 >= centre) {
+    const double upper = centred_sine_mass(dist, mean, angle0, dist.upper_cutoff);
+    const double angle1 = brent_root(
+        [&](double a) { return centred_sine_mass(dist, mean, dist.lower_cutoff, a) + upper; },
+        dist.lower_cutoff, centre, dist.search_abs_tol);
+    // No sign change (NaN) means angle0 lies so close to the centre that the tails balance
+    // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
+    p = dist.cdf(std::isnan(angle1) ? centre : angle1) + dist.ccdf(angle0);
+  } else {
+    const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, angle0);
+    const double angle2 = brent_root(
+        [&](double a) { return lower + centred_sine_mass(dist, mean, a, dist.upper_cutoff); },
+        centre, dist.upper_cutoff, dist.search_abs_tol);
+    p = dist.cdf(angle0) + dist.ccdf(std::isnan(angle2) ? centre : angle2);
+  }
+  return p;
+}
+
+}  // namespace
+
 double lognormal_pvalue_umpu(double n, double ybar, double s, double mu) {
   const std::optional<test_point> point = make_test_point(n, ybar, s, mu);
   if (!point) return nan;
-  t_land_distribution dist(point->nu, point->tilt);
-  const double theta0 = point->theta;
-  if (!(dist.lower_cutoff < theta0 && theta0 < dist.upper_cutoff)) return 0;
-  const double mean = dist.sine_weighted_mass() / dist.total_mass;
-  const double centre = std::asin(mean);
-  double p;
-  if (theta0 >= centre) {
-    const double upper = centred_sine_mass(dist, mean, theta0, dist.upper_cutoff);
-    const double theta1 = brent_root(
-        [&](double t) { return centred_sine_mass(dist, mean, dist.lower_cutoff, t) + upper; },
-        dist.lower_cutoff, centre, far_end_abs_tol);
-    // No sign change (NaN) means theta0 lies so close to asin(m) that the tails balance
-    // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
-    p = dist.cdf(std::isnan(theta1) ? centre : theta1) + dist.ccdf(theta0);
-  } else {
-    const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, theta0);
-    const double theta2 = brent_root(
-        [&](double t) { return lower + centred_sine_mass(dist, mean, t, dist.upper_cutoff); },
-        centre, dist.upper_cutoff, far_end_abs_tol);
-    p = dist.cdf(theta0) + dist.ccdf(std::isnan(theta2) ? centre : theta2);
-  }
-  return at_most_one(p);
+  return pvalue_at(*point, [](auto& dist, double angle) { return umpu_pvalue(dist, angle); });
 }
 
 }  // namespace land

@@ -13,6 +13,11 @@
 
 namespace land {
 
+// Whether x and y have one strict sign; false when either is 0 or NaN. The signs are
+// compared, not the product, which underflows to 0 for two values below about 1e-162 (the
+// far tails of a distribution function) and would pass for a sign change.
+inline bool same_strict_sign(double x, double y) { return (x > 0 && y > 0) || (x < 0 && y < 0); }
+
 // Relative part of the per-iteration tolerance: the decimal 2 * 2.22e-16, not 2^-51.
 constexpr double brent_rel_tol = 4.44e-16;
 constexpr int brent_max_iter = 200;
@@ -22,14 +27,21 @@ constexpr int brent_max_iter = 200;
 // iteration: at most 202 calls. Ends of the same strict sign give NaN, and so does a NaN at
 // an end that is not beside an exact zero: such a bracket holds no known sign change, and
 // searching it would return a point next to the NaN as if it were a root. A search that
-// has not met the tolerance after 200 iterations returns its latest point.
+// has not met the tolerance after 200 iterations returns its latest point; a caller that
+// passes met learns whether the point returned met the tolerance (or is an exact zero).
 template <class F>
-double brent_root(F&& f, double a, double b, double abs_tol) {
+double brent_root(F&& f, double a, double b, double abs_tol, bool* met = nullptr) {
+  bool ignored;
+  bool& converged = met ? *met : ignored;
+  converged = true;
   double fa = f(a);
   double fb = f(b);
   if (fa == 0) return a;
   if (fb == 0) return b;
-  if (!(fa * fb <= 0)) return std::numeric_limits<double>::quiet_NaN();
+  converged = false;
+  if (same_strict_sign(fa, fb) || std::isnan(fa) || std::isnan(fb)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   if (std::fabs(fa) < std::fabs(fb)) {
     std::swap(a, b);
     std::swap(fa, fb);
@@ -38,7 +50,7 @@ double brent_root(F&& f, double a, double b, double abs_tol) {
   double d = b - a, e = b - a;
 
   for (int iter = 1; iter <= brent_max_iter; ++iter) {
-    if (fb * fc > 0) {  // the new point has the sign of c: the previous point is the far end
+    if (same_strict_sign(fb, fc)) {  // the new point has the sign of c: the previous point is the far end
       c = a;
       fc = fa;
       d = b - a;
@@ -54,7 +66,10 @@ double brent_root(F&& f, double a, double b, double abs_tol) {
     }
     const double tol1 = brent_rel_tol * std::fabs(b) + abs_tol;
     const double xm = 0.5 * (c - b);
-    if (std::fabs(xm) <= tol1 || fb == 0) return b;
+    if (std::fabs(xm) <= tol1 || fb == 0) {
+      converged = true;
+      return b;
+    }
 
     if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
       const double s = fb / fa;

@@ -7,16 +7,13 @@
 #include "land.h"
 #include "root.h"
 #include "tilted_t.h"
+#include "tilted_t_centred.h"
 
 namespace land {
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-// Absolute tolerances of the two root searches on the angle.
-constexpr double cutoff_abs_tol = 5e-17;
-constexpr double quantile_abs_tol = 5e-16;
-
 // The angle of t on the record's scale, t = sqrt(nu) tan(theta); +-inf maps to +-pi/2.
 double angle_of(double nu, double t) { return std::atan(t / std::sqrt(nu)); }
 
@@ -84,12 +81,15 @@ double t_land_distribution::ccdf(double theta) const {
 }
 
 double t_land_distribution::quantile_angle(double target) const {
-  // At the cutoffs the function is -target and 1 - target without any integration.
-  return brent_root([this, target](double theta) { return cdf(theta) - target; }, lower_cutoff,
-                    upper_cutoff, quantile_abs_tol);
+  return resolved_quantile_angle(*this, target);
 }
 
 double tilted_t_quantile(double nu, double b, double target) {
+  if (target > max_level) return nan;  // unresolved whatever the record: build none
+  if (needs_centred(nu, b)) {
+    const t_land_centred dist(nu, b);
+    return dist.t_of(dist.quantile_angle(target), std::sqrt(nu));
+  }
   const t_land_distribution dist(nu, b);
   return std::tan(dist.quantile_angle(target)) * std::sqrt(nu);
 }
@@ -109,14 +109,28 @@ interval t_equal_tailed(double nu, double b, double alpha) {
   return result;
 }
 
+// The distribution function and the upper tail at t from the plain record, or from the
+// centred one where the parameters or the point need it.
 double t_land_cdf(double nu, double b, double t) {
   if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const double root_nu = std::sqrt(nu);
+  const double end = near_end(nu, t, root_nu);
+  if (end != 0 || needs_centred(nu, b)) {
+    const t_land_centred dist(nu, b, end);
+    return at_most_one(dist.cdf(dist.angle(t, root_nu)));
+  }
   const t_land_distribution dist(nu, b);
   return at_most_one(dist.cdf(angle_of(nu, t)));
 }
 
 double t_land_ccdf(double nu, double b, double t) {
   if (!valid_tilted(nu, b) || std::isnan(t)) return nan;
+  const double root_nu = std::sqrt(nu);
+  const double end = near_end(nu, t, root_nu);
+  if (end != 0 || needs_centred(nu, b)) {
+    const t_land_centred dist(nu, b, end);
+    return at_most_one(dist.ccdf(dist.angle(t, root_nu)));
+  }
   const t_land_distribution dist(nu, b);
   return at_most_one(dist.ccdf(angle_of(nu, t)));
 }

@@ -9,8 +9,10 @@
 #define VELBROOK_TILTED_T_H
 
 #include <cmath>
+#include <limits>
 
 #include "quadrature.h"
+#include "root.h"
 
 namespace land {
 
@@ -24,12 +26,19 @@ constexpr double cutoff_depth = 700;
 constexpr double exp_underflow = -745;
 // The split angle's sine is kept this far inside (-1, 1).
 constexpr double mode_sine_limit = 0.999999999999999;
+// pi/2 and pi in doubles: the ends of the angular range.
+constexpr double half_pi = 1.5707963267948966;
+constexpr double pi = 3.141592653589793;
+// Absolute tolerances of the root searches on the angle: the cutoffs and the quantiles.
+constexpr double cutoff_abs_tol = 5e-17;
+constexpr double quantile_abs_tol = 5e-16;
 
-// The domain of the tilted t: nu >= 2 degrees of freedom, finite, and a finite tilt. A
-// record built from infinite degrees of freedom or a non-finite tilt is meaningless, and
-// its NaN masses would send every search on it through its full iteration cap.
+// The domain of the tilted t: nu >= 2 degrees of freedom, finite, and a finite tilt whose
+// term q = (nu + 1) b in the exponent is finite. A record built from anything else is
+// meaningless, and its NaN masses would send every search on it through its full iteration
+// cap.
 inline bool valid_tilted(double nu, double b) {
-  return nu >= 2 && nu < INFINITY && std::isfinite(b);
+  return nu >= 2 && nu < INFINITY && std::isfinite((nu + 1) * b);
 }
 
 // A ratio of separately computed integrals can exceed 1 by the quadrature's rounding (the
@@ -74,6 +83,13 @@ struct t_land_distribution {
     return log_density(sine, cosine);
   }
 
+  // The density relative to its reference level, not counted: for the checks made after a
+  // search.
+  double relative_density(double theta) const {
+    const double e = log_density(theta) - log_peak;
+    return e > exp_underflow ? std::exp(e) : 0;
+  }
+
   // The density relative to its reference level, counted as one evaluation; the sine of
   // the angle is handed back for the callers that weight by it.
   double density(double theta, double* sine) const {
@@ -111,14 +127,66 @@ struct t_land_distribution {
   // the split angle, so that a small upper tail keeps its relative accuracy instead of
   // being left over from 1 - cdf(theta).
   double ccdf(double theta) const;
-  // The angle at which cdf reaches target, searched between the cutoffs.
+  // The angle at which cdf reaches target, searched between the cutoffs, with the levels
+  // it cannot resolve NaN (resolved_quantile_angle).
   double quantile_angle(double target) const;
+
+  // The ends of the angular range, which the cutoffs stop short of, and the search's
+  // tolerance on the angle.
+  static constexpr double lower_end = -half_pi;
+  static constexpr double upper_end = half_pi;
+  static constexpr double search_abs_tol = quantile_abs_tol;
+  // Levels above 1/2 are found from the distribution function, accumulated up towards 1.
+  static constexpr bool upper_levels_from_tail = false;
+  // The statistic of the unbiased region is sin(theta); the angle at which it equals v.
+  double angle_of_statistic(double v) const { return std::asin(v); }
 };
+
+// The levels whose quantiles the searches resolve. Above 1/2 the distribution function is
+// accumulated up towards 1 and carries an absolute rounding of up to about 1e-13 (the
+// quadrature's relative tolerance), which is 1e-6 of an upper tail of 1e-7 and the whole
+// of one of 1e-13: a level above this one has no quantile to that accuracy.
+constexpr double max_level = 1 - 1e-7;
+// Elsewhere a quantile is kept when what its angle can be wrong by, relative to its tail,
+// is at most this: the search's tolerance on the angle times the density there, and the
+// mass beyond the end of the range on the tail's side (at most the density at the range's
+// end times its distance from the end of the angular range, the density falling away from
+// the mode). The first is large where a tail of few degrees of freedom lies very near the
+// end of the angular range, the second where a tail is as small as the e^-700 at which the
+// range is cut off.
+constexpr double max_tail_error = 1e-9;
+
+// The angle at which dist's distribution function reaches target (0 < target < 1), by
+// Brent's method between the cutoffs, or NaN where the level lies beyond what the search
+// resolves (above), or where the search ends at its iteration cap.
+template <class Dist>
+double resolved_quantile_angle(const Dist& dist, double target) {
+  if (target > max_level) return std::numeric_limits<double>::quiet_NaN();
+  const bool upper = target > 0.5;
+  const double tail = upper ? 1 - target : target;
+  // At the cutoffs the function is -target and 1 - target without any integration. A
+  // record that takes levels above 1/2 from its upper tail solves for that tail instead.
+  const auto excess = [&dist, target, tail, upper](double a) {
+    return Dist::upper_levels_from_tail && upper ? tail - dist.ccdf(a) : dist.cdf(a) - target;
+  };
+  bool met;
+  const double angle =
+      brent_root(excess, dist.lower_cutoff, dist.upper_cutoff, dist.search_abs_tol, &met);
+  const double cut = upper ? dist.upper_cutoff : dist.lower_cutoff;
+  const double end = upper ? dist.upper_end : dist.lower_end;
+  const double search =
+      dist.relative_density(angle) * (brent_rel_tol * std::fabs(angle) + dist.search_abs_tol);
+  const double beyond = dist.relative_density(cut) * std::fabs(end - cut);
+  if (!(met && search + beyond <= max_tail_error * tail * dist.total_mass)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return angle;
+}
 
 // An integral between two angles, integral(a, b) for a callable integral, split at the mode
 // when it lies strictly between them so that each piece starts at the reference level.
-template <class Integral>
-double split_at_mode(const t_land_distribution& dist, Integral&& integral, double a, double b) {
+template <class Dist, class Integral>
+double split_at_mode(const Dist& dist, Integral&& integral, double a, double b) {
   if (a < dist.mode && dist.mode < b) return integral(a, dist.mode) + integral(dist.mode, b);
   return integral(a, b);
 }

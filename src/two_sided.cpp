@@ -5,12 +5,20 @@
 //   unbiasedness:  integral of sin(.) f   over [theta1, theta2] = (1 - alpha) S,
 // M and S being the same integrals over the whole range. Newton's method from the
 // equal-tailed angles, with a halving line search that keeps the angles inside the range.
+//
+// Written so, both conditions are differences of integrals over nearly the whole range
+// when alpha is small, and the second keeps only the digits that separate sin theta from its
+// mean: an alpha of 1e-9 comes out off by parts in a thousand. Below tail_form_alpha, and on
+// the centred record always, the same conditions are solved in terms of the two tails
+// outside the region, each integrated from its own end (tail_region).
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "land.h"
+#include "root.h"
 #include "tilted_t.h"
+#include "tilted_t_centred.h"
 
 namespace land {
 
@@ -22,6 +30,106 @@ constexpr int newton_max_halvings = 60;
 constexpr double newton_rel_tol = 1e-14;
 // The angles are kept at least this far apart.
 constexpr double min_angle_gap = 1e-13;
+
+// Below this level the plain record's region is solved from its tails.
+constexpr double tail_form_alpha = 1e-3;
+// The tail form's residuals are judged against this fraction of the tails' mass and of
+// their centred statistic's mass.
+constexpr double tail_rel_tol = 1e-12;
+
+// The mass below angle a, from the lower cutoff, and above it, from the upper cutoff.
+template <class Dist>
+double lower_tail_mass(const Dist& dist, double a) {
+  if (a <= dist.mode) return dist.mass(dist.lower_cutoff, a);
+  return dist.left_mass + dist.mass(dist.mode, a);
+}
+template <class Dist>
+double upper_tail_mass(const Dist& dist, double a) {
+  if (a >= dist.mode) return dist.mass(a, dist.upper_cutoff);
+  return (dist.total_mass - dist.left_mass) + dist.mass(a, dist.mode);
+}
+
+// The integral of (statistic - mean) f from a to b, split at the mode.
+template <class Dist>
+double centred_statistic_mass(const Dist& dist, double mean, double a, double b) {
+  const auto piece = [&dist, mean](double lo, double hi) {
+    return integrate_adaptive(
+        [&dist, mean](double angle) {
+          double statistic;
+          const double f = dist.density(angle, &statistic);
+          return (statistic - mean) * f;
+        },
+        lo, hi);
+  };
+  return split_at_mode(dist, piece, a, b);
+}
+
+// The region from its tails. With m the statistic's mean S/M, the conditions above are
+//   L(a1) + U(a2) = alpha M  and  C_L(a1) + C_U(a2) = 0,
+// L and U the masses below a1 and above a2, C_L and C_U the integrals of (statistic - m) f
+// over the same tails (negative and positive), each tail integrated from its own end so
+// that it keeps its relative accuracy however small alpha is. Newton's method from the
+// equal-tailed angles, the upper one found from the upper tail, with a halving line search
+// that keeps a1 and a2 on their sides of the centre, where the statistic is m. Either
+// angle NaN where the iteration does not meet its tolerance or an end of the region lies
+// where its angle does not resolve its tail (as for the quantiles).
+template <class Dist>
+interval tail_region(Dist& dist, double alpha) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const double total = dist.total_mass;
+  const double mean = dist.sine_weighted_mass() / total;
+  const double centre = dist.angle_of_statistic(mean);
+  const double half = 0.5 * alpha;
+  double a1 = dist.quantile_angle(half);
+  double a2 = brent_root([&dist, half](double a) { return half - dist.ccdf(a) ; }, dist.lower_cutoff,
+                         dist.upper_cutoff, dist.search_abs_tol);
+  if (!(a1 < centre && centre < a2)) return {nan, nan};
+  bool met = false;
+  double lower = 0, upper = 0;
+  for (int step = 0; step < newton_max_steps; ++step) {
+    lower = lower_tail_mass(dist, a1);
+    upper = upper_tail_mass(dist, a2);
+    const double c_lower = centred_statistic_mass(dist, mean, dist.lower_cutoff, a1);
+    const double c_upper = centred_statistic_mass(dist, mean, a2, dist.upper_cutoff);
+    const double r1 = lower + upper - alpha * total;
+    const double r2 = c_lower + c_upper;
+    if (std::fabs(r1) <= tail_rel_tol * alpha * total &&
+        std::fabs(r2) <= tail_rel_tol * (c_upper - c_lower)) {
+      met = true;
+      break;
+    }
+    // The residuals' partial derivatives in (a1, a2) are (f1, -f2) for the mass and
+    // ((s1 - m) f1, -(s2 - m) f2) for the centred statistic.
+    double s1, s2;
+    const double f1 = dist.density(a1, &s1);
+    const double f2 = dist.density(a2, &s2);
+    const double det = f1 * f2 * (s1 - s2);
+    if (!(std::fabs(det) > 0)) break;
+    const double delta1 = f2 * (r1 * (s2 - mean) - r2) / det;
+    const double delta2 = f1 * ((s1 - mean) * r1 - r2) / det;
+    double lambda = 1;
+    for (int k = 0; k < newton_max_halvings; ++k, lambda *= 0.5) {
+      const double next1 = a1 + lambda * delta1, next2 = a2 + lambda * delta2;
+      if (next1 > dist.lower_cutoff && next1 < centre && next2 > centre &&
+          next2 < dist.upper_cutoff) {
+        break;
+      }
+    }
+    a1 += lambda * delta1;
+    a2 += lambda * delta2;
+    if (!(a1 > dist.lower_cutoff && a1 < centre && a2 > centre && a2 < dist.upper_cutoff)) break;
+  }
+  if (!met) return {nan, nan};
+  // What each angle can be wrong by against its tail's mass, as for a quantile.
+  const auto resolves = [&dist](double a, double tail, double cut, double end) {
+    const double search =
+        dist.relative_density(a) * (brent_rel_tol * std::fabs(a) + dist.search_abs_tol);
+    const double beyond = dist.relative_density(cut) * std::fabs(end - cut);
+    return search + beyond <= max_tail_error * tail;
+  };
+  return {resolves(a1, lower, dist.lower_cutoff, dist.lower_end) ? a1 : nan,
+          resolves(a2, upper, dist.upper_cutoff, dist.upper_end) ? a2 : nan};
+}
 
 }  // namespace
 
@@ -35,7 +143,17 @@ interval t_land_two_sided(double nu, double b, double alpha) {
     return {-t, t};
   }
 
+  const double root_nu = std::sqrt(nu);
+  if (needs_centred(nu, b)) {
+    t_land_centred centred(nu, b);
+    const interval w = tail_region(centred, alpha);
+    return {centred.t_of(w.lower, root_nu), centred.t_of(w.upper, root_nu)};
+  }
   t_land_distribution dist(nu, b);
+  if (alpha < tail_form_alpha) {
+    const interval theta = tail_region(dist, alpha);
+    return {root_nu * std::tan(theta.lower), root_nu * std::tan(theta.upper)};
+  }
   const double total = dist.total_mass;
   const double sine_total = dist.sine_weighted_mass();
   const double mass_target = total * (1 - alpha);
@@ -78,7 +196,6 @@ interval t_land_two_sided(double nu, double b, double alpha) {
     theta1 = std::fmax(dist.lower_cutoff, theta1 + lambda * delta1);
     theta2 = std::fmin(dist.upper_cutoff, theta2 + lambda * delta2);
   }
-  const double root_nu = std::sqrt(nu);
   return {root_nu * std::tan(theta1), root_nu * std::tan(theta2)};
 }
 

@@ -1,7 +1,10 @@
 // Calls every public function of land.h with awkward arguments and checks
-// that each answer is NaN, finite or one of the documented infinities. A crash, a hang
-// (caught by a per-call alarm) or a sanitizer report ends the run; a bad answer is
-// printed with its arguments and makes the exit status 1.
+// that each answer is NaN, finite or one of the documented infinities, then checks the
+// relations between calls (land_calls::properties: a distribution function and its upper
+// tail adding up to 1 and moving the right way in t, the p-values agreeing on NaN and
+// moving the right way in mu). A crash, a hang (caught by a per-call alarm) or a sanitizer
+// report ends the run; a bad answer or a broken relation is printed with its arguments and
+// makes the exit status 1.
 //
 //   adversarial_driver            the CI selection (a few seconds to a minute)
 //   adversarial_driver --search   every pair of awkward values for every function, also the
@@ -9,7 +12,8 @@
 //   adversarial_driver --plausible  random valid tuples of the size met in practice
 //                                 (n 3 to 1000, s 0.01 to 5, levels 0.001 to 0.999): the
 //                                 slowest ordinary inputs
-//   --only NAME                   one function; --limit SECONDS per call (default 120)
+//   --only NAME                   one function or relation; --limit SECONDS per call (default
+//                                 120)
 //
 // Tuples: every pair of values of two arguments, from the table of awkward values, with
 // the other arguments at ordinary values (a pairwise covering); the full product for the
@@ -46,7 +50,8 @@ extern "C" void on_alarm(int) {
   _exit(2);
 }
 
-void describe(char* out, std::size_t size, const function& f, const double* a) {
+template <class Entry>
+void describe(char* out, std::size_t size, const Entry& f, const double* a) {
   int k = std::snprintf(out, size, "%s(", f.name);
   for (int i = 0; i < f.arity && k > 0 && static_cast<std::size_t>(k) < size; ++i) {
     k += std::snprintf(out + k, size - k, "%s%.17g", i ? ", " : "", a[i]);
@@ -136,7 +141,8 @@ double plausible_value(role r, std::mt19937_64& rng) {
   return 0;
 }
 
-std::vector<std::vector<double>> plausible_tuples(const function& f, std::uint64_t seed) {
+template <class Entry>
+std::vector<std::vector<double>> plausible_tuples(const Entry& f, std::uint64_t seed) {
   std::vector<std::vector<double>> out;
   std::mt19937_64 rng(seed);
   for (int k = random_tuples(f.name, true); k > 0; --k) {
@@ -147,7 +153,9 @@ std::vector<std::vector<double>> plausible_tuples(const function& f, std::uint64
   return out;
 }
 
-std::vector<std::vector<double>> tuples_for(const function& f, bool search, std::uint64_t seed) {
+// The tuples for a function or a property (an entry with a name, an arity and roles).
+template <class Entry>
+std::vector<std::vector<double>> tuples_for(const Entry& f, bool search, std::uint64_t seed) {
   std::vector<std::vector<double>> out;
   std::vector<double> base(f.arity);
   for (int i = 0; i < f.arity; ++i) base[i] = land_calls::base_value(f.roles[i]);
@@ -290,10 +298,37 @@ int main(int argc, char** argv) {
     std::printf("%-32s total %.1f s\n", "", total);
     std::fflush(stdout);
   }
+  // The relations between calls, on the same kinds of tuples.
+  for (const land_calls::property& prop : land_calls::properties) {
+    if (!only.empty() && only != prop.name) continue;
+    tested = true;
+    const std::uint64_t seed = seed_of(prop.name);
+    const auto tuples =
+        plausible ? plausible_tuples(prop, seed) : tuples_for(prop, search, seed);
+    double total = 0;
+    long broken = 0;
+    for (const auto& a : tuples) {
+      describe(current_call, sizeof current_call, prop, a.data());
+      alarm(limit);
+      const auto start = std::chrono::steady_clock::now();
+      std::string seen;
+      const bool holds = prop.holds(a.data(), &seen);
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      alarm(0);
+      if (!holds) {
+        ++broken;
+        ++failures;
+        std::printf("BROKEN: %s: %s\n", current_call, seen.c_str());
+      }
+    }
+    std::printf("%-32s %7zu tuples, %ld broken, total %.1f s\n", prop.name, tuples.size(), broken,
+                total);
+    std::fflush(stdout);
+  }
   if (!only.empty() && !tested) {
-    std::fprintf(stderr, "adversarial_driver: no function named %s\n", only.c_str());
+    std::fprintf(stderr, "adversarial_driver: no function or property named %s\n", only.c_str());
     return 64;
   }
-  if (failures) std::printf("%d unacceptable results\n", failures);
+  if (failures) std::printf("%d unacceptable results or broken relations\n", failures);
   return failures ? 1 : 0;
 }

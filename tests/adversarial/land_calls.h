@@ -8,7 +8,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -191,6 +194,96 @@ inline bool acceptable(const function& f, const double* a, double v) {
     default: return false;
   }
 }
+
+// Relations between the results of several calls, which the rule of each call alone cannot
+// see: a tail and its complement that do not add up to 1, a distribution function that
+// falls as t grows or a p-value that moves the wrong way as mu grows, a NaN on one side of a
+// pair only. Each says whether the relation holds at the arguments a, and otherwise what it
+// saw. The probabilities involved are each accumulated from their own end to about 1e-13 of
+// their size; the relations are held to a few times that.
+constexpr double relation_tol = 1e-12;
+
+struct property {
+  const char* name;
+  int arity;
+  std::array<role, 4> roles;
+  bool (*holds)(const double* a, std::string* seen);
+  // Tuples always tried besides the driver's own, where these relations once failed: many
+  // degrees of freedom near the mode, tilts that press the distribution against an end of
+  // the range, points beyond the last 1e-14 of the angular range, absurd sample sizes.
+  std::vector<std::array<double, 4>> probes;
+};
+
+// A second argument a little above x, for the monotonicity relations: not one when x
+// is infinite or the step overflows.
+inline bool step_above(double x, double* y) {
+  *y = x + std::fmax(std::fabs(x), 1.0) * 0x1p-10;
+  return std::isfinite(x) && std::isfinite(*y);
+}
+
+inline std::string numbers(std::initializer_list<double> v) {
+  std::string out;
+  char buf[32];
+  for (double x : v) {
+    std::snprintf(buf, sizeof buf, "%s%.17g", out.empty() ? "" : " ", x);
+    out += buf;
+  }
+  return out;
+}
+
+inline const property properties[] = {
+    {"cdf_plus_ccdf", 3, {role::nu, role::tilt, role::t},
+     [](const double* a, std::string* seen) {
+       const double c = land::t_land_cdf(a[0], a[1], a[2]), u = land::t_land_ccdf(a[0], a[1], a[2]);
+       *seen = "cdf ccdf " + numbers({c, u});
+       if (std::isnan(c) || std::isnan(u)) return std::isnan(c) && std::isnan(u);
+       return std::fabs(c + u - 1) <= relation_tol;
+     },
+     {{1e12, 0, 3, 0}, {1e15, -0.3, -1.1e7, 0}, {3, -9999999999.999918, -9500, 0},
+      {3, -1e10, -1e5, 0}, {2, -5, -1e14, 0}, {4, -50, -1e20, 0}, {1e154, 1.4e-105, 1.3e-10, 0}}},
+    {"cdf_monotone_in_t", 3, {role::nu, role::tilt, role::t},
+     [](const double* a, std::string* seen) {
+       double t2;
+       if (!step_above(a[2], &t2)) return true;
+       const double c1 = land::t_land_cdf(a[0], a[1], a[2]), c2 = land::t_land_cdf(a[0], a[1], t2);
+       const double u1 = land::t_land_ccdf(a[0], a[1], a[2]), u2 = land::t_land_ccdf(a[0], a[1], t2);
+       *seen = "t2 cdf(t) cdf(t2) ccdf(t) ccdf(t2) " + numbers({t2, c1, c2, u1, u2});
+       if (std::isnan(c1) != std::isnan(c2) || std::isnan(u1) != std::isnan(u2)) return false;
+       return !(c2 < c1 - relation_tol * c1) && !(u2 > u1 + relation_tol * u1);
+     },
+     {{1e12, 0, 3, 0}, {3, -9999999999.999918, -9500, 0}, {3, -1e10, -1e5, 0},
+      {2, -5, -1e14, 0}, {1e15, 0, -0.5, 0}}},
+    {"pvalues_agree", 4, {role::n, role::ybar, role::s, role::ybar},
+     [](const double* a, std::string* seen) {
+       const double less = land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]);
+       const double greater = land::lognormal_pvalue_greater(a[0], a[1], a[2], a[3]);
+       const double two = land::lognormal_pvalue_two_sided(a[0], a[1], a[2], a[3]);
+       const double umpu = land::lognormal_pvalue_umpu(a[0], a[1], a[2], a[3]);
+       *seen = "less greater two-sided umpu " + numbers({less, greater, two, umpu});
+       if (std::isnan(less) || std::isnan(greater) || std::isnan(two) || std::isnan(umpu)) {
+         return std::isnan(less) && std::isnan(greater) && std::isnan(two) && std::isnan(umpu);
+       }
+       const double smaller = 2 * std::fmin(less, greater);
+       return std::fabs(less + greater - 1) <= relation_tol &&
+              std::fabs(two - std::fmin(1.0, smaller)) <= relation_tol * two;
+     },
+     {{3, -1e10, 1, 1}, {3, -1e14, 1, 1}, {4, 0, 1e-12, 2.6881171418161356e43},
+      {1e300, 1e9, 3, 3}, {1e15, -0.5, 1, 1}, {1e12, -0.50000201452765802, 1, 1}}},
+    {"pvalues_monotone_in_mu", 4, {role::n, role::ybar, role::s, role::ybar},
+     [](const double* a, std::string* seen) {
+       double mu2;
+       if (!(a[3] > 0) || !step_above(a[3], &mu2)) return true;
+       const double l1 = land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]);
+       const double l2 = land::lognormal_pvalue_less(a[0], a[1], a[2], mu2);
+       const double g1 = land::lognormal_pvalue_greater(a[0], a[1], a[2], a[3]);
+       const double g2 = land::lognormal_pvalue_greater(a[0], a[1], a[2], mu2);
+       *seen = "mu2 less(mu) less(mu2) greater(mu) greater(mu2) " + numbers({mu2, l1, l2, g1, g2});
+       if (std::isnan(l1) != std::isnan(l2) || std::isnan(g1) != std::isnan(g2)) return false;
+       return !(l2 > l1 + relation_tol * l1) && !(g2 < g1 - relation_tol * g1);
+     },
+     {{3, -1e10, 1, 1}, {4, 0, 1e-12, 2.6881171418161356e43},
+      {1e15, -0.5, 1, 1}, {1e9, -0.50006370652134202, 1, 1}}},
+};
 
 }  // namespace land_calls
 

@@ -1,8 +1,10 @@
 // libFuzzer target for the exported functions of the land namespace (clang,
 // -fsanitize=fuzzer; built and run by `make fuzz`, not by the default build). It checks the
-// same rule as the adversarial driver: every answer NaN, finite or a documented infinity.
+// same rules as the adversarial driver: every answer NaN, finite or a documented infinity,
+// and the relations between calls (land_calls::properties).
 //
-// Input: one byte picks the function; then, per argument, one tag byte. An even tag picks
+// Input: one byte picks the function or relation (a relation's next byte, if odd, picks one
+// of its probes instead of reading arguments); then, per argument, one tag byte. An even tag picks
 // a value from the table of awkward values of that argument; an odd tag reads the next
 // eight bytes, either as raw bits (tag & 2: NaN payloads, subnormals, infinities) or as a
 // fraction placed in the argument's natural range. Missing bytes count as zero.
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "land_calls.h"
 
@@ -68,8 +71,29 @@ double argument(land_calls::role r, reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reader in{data, size};
   constexpr std::size_t count = sizeof land_calls::functions / sizeof land_calls::functions[0];
-  const land_calls::function& f = land_calls::functions[in.byte() % count];
+  constexpr std::size_t relations =
+      sizeof land_calls::properties / sizeof land_calls::properties[0];
+  const std::size_t pick = in.byte() % (count + relations);
   double a[4] = {0, 0, 0, 0};
+  if (pick >= count) {  // a relation between calls
+    const land_calls::property& prop = land_calls::properties[pick - count];
+    // A probe, where the relation once failed, or arguments read as for a function.
+    const std::uint8_t use_probe = in.byte();
+    if (use_probe & 1) {
+      const auto& probe = prop.probes[(use_probe >> 1) % prop.probes.size()];
+      for (int i = 0; i < prop.arity; ++i) a[i] = probe[i];
+    } else {
+      for (int i = 0; i < prop.arity; ++i) a[i] = argument(prop.roles[i], in);
+    }
+    std::string seen;
+    if (!prop.holds(a, &seen)) {
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g): %s\n", prop.name, a[0], a[1], a[2],
+                   a[3], seen.c_str());
+      std::abort();
+    }
+    return 0;
+  }
+  const land_calls::function& f = land_calls::functions[pick];
   for (int i = 0; i < f.arity; ++i) a[i] = argument(f.roles[i], in);
   const land_calls::results r = f.call(a);
   for (int m = 0; m < r.count; ++m) {

@@ -44,8 +44,10 @@ long double forward(double got, long double want) {
 
 TEST(ReferenceStudentsT, DistributionFunction) {
   // Relative to the value itself, so that the far lower tail (down to 1e-200 here) counts.
-  // lgamma(a + 1/2) - lgamma(a) loses about |lgamma(nu/2)| 2^-52 in absolute terms, which
-  // is the whole error for nu = 1e4.
+  // Beyond nu = 1000 the tail comes from an expansion in incomplete gamma functions (the
+  // general path's lgamma(a + 1/2) - lgamma(a) loses |lgamma(nu/2)| 2^-52, which made the
+  // whole error of 4.6e-12 at nu = 1e4 and 7.9 at 1e15); a tail at t moves by t^2/2 times
+  // the relative rounding of t^2, the floor far out.
   worst_error moderate, large_nu;
   for (const reference_row& r : reference_rows("t_cdf")) {
     const double got = land::students_t_cdf(r.a1, r.a2);
@@ -58,8 +60,8 @@ TEST(ReferenceStudentsT, DistributionFunction) {
   }
   // measured 6.7e-14 at nu 100, t -1
   EXPECT_LE(moderate.value, 2e-13) << moderate.where;
-  // measured 4.6e-12 at nu 1e4, t -1
-  EXPECT_LE(large_nu.value, 1.4e-11) << large_nu.where;
+  // measured 9.3e-14 at nu 1e20, t -37, the rounding of t^2 in a tail of 5.7e-300
+  EXPECT_LE(large_nu.value, 2.8e-13) << large_nu.where;
 }
 
 // A quantile's errors: forward over the central levels, backward over all of them.
@@ -82,10 +84,10 @@ TEST(ReferenceStudentsT, Quantile) {
   EXPECT_LE(moderate.central.value, 1.7e-13) << moderate.central.where;
   // measured 1.2e-13 at nu 100, p 0.1
   EXPECT_LE(moderate.backward.value, 3.8e-13) << moderate.backward.where;
-  // measured 3.6e-12 at nu 1e4, p 0.1
-  EXPECT_LE(large_nu.central.value, 1.1e-11) << large_nu.central.where;
-  // measured 8.1e-12 at nu 1e4, p 0.1
-  EXPECT_LE(large_nu.backward.value, 2.5e-11) << large_nu.backward.where;
+  // measured 1.8e-15 at nu 1e4, p 0.999
+  EXPECT_LE(large_nu.central.value, 5.4e-15) << large_nu.central.where;
+  // measured 6.9e-15 at nu 1e6, p 1e-10
+  EXPECT_LE(large_nu.backward.value, 2.1e-14) << large_nu.backward.where;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -376,6 +378,171 @@ TEST(ReferencePower, BothSidesAtThreeLevels) {
   // measured 2.1e-13 at power_less n 3, sigma 1, ratio 20, conf 0.999: a power of 8.6e-10,
   // of which the quadrature's absolute tolerance (5e-11) leaves 2.4e-4 relative
   EXPECT_LE(small.value, 6.3e-13) << small.where;
+}
+
+// ---------------------------------------------------------------------------------------
+// Deep tails, small levels and the ends of the range
+//
+// A quantile search resolves levels up to 1 - 1e-7 on the upper side, and on the lower side
+// down to where what its angle can be wrong by reaches 1e-9 of the level (few degrees of
+// freedom, whose tails lie near the end of the angular range) or the level meets the
+// record's cutoff, e^-700 below the mode; beyond, the answer is NaN. The levels down to
+// `deepest` must be resolved: for the quantiles, for every tilt of the table, those
+// measured for its degrees of freedom; for H also where the bracket walk reaches the root
+// (for every s of the table). The error is measured backward relative to the smaller tail,
+// min(p, 1 - p): the change of that tail that explains the error.
+
+constexpr double max_resolved_level = 1 - 1e-7;
+
+// Whether a level beyond the resolved range came back NaN and one inside it did not; true
+// where the level is to be measured.
+bool measured_level(double got, double p, double deepest, const std::string& where) {
+  if (p > max_resolved_level) {
+    EXPECT_TRUE(std::isnan(got)) << where;
+    return false;
+  }
+  if (p >= deepest) {
+    EXPECT_FALSE(std::isnan(got)) << where;
+  }
+  return !std::isnan(got);
+}
+
+// The deepest lower tail resolved for each of the table's degrees of freedom (quantiles)
+// and sample sizes (H).
+double deepest_quantile(double nu) {
+  return nu >= 500 ? 1e-280 : nu >= 50 ? 1e-150 : nu >= 10 ? 1e-30 : nu >= 5 ? 1e-20
+       : nu >= 3 ? 1e-14 : 1e-8;
+}
+double deepest_h(double n) { return n >= 501 ? 1e-250 : n >= 51 ? 1e-50 : n >= 11 ? 1e-10 : 1; }
+
+TEST(ReferenceTiltedT, DeepTails) {
+  worst_error lower, upper;
+  for (const reference_row& r : reference_rows("tilted_tail")) {
+    const double p = r.a3;
+    const double got = land::t_land(r.a1, r.a2, p);
+    const std::string where = at("nu", r.a1, "b", r.a2, "p", p);
+    if (!measured_level(got, p, deepest_quantile(r.a1), where)) continue;
+    const long double tail = p > 0.5 ? 1 - static_cast<long double>(p) : p;
+    (p > 0.5 ? upper : lower).add(std::fabs(got - r.v1) / r.v2 / tail, where);
+  }
+  // measured 1.6e-10 at nu 10, b 0.2, p 1e-50
+  EXPECT_LE(lower.value, 4.8e-10) << lower.where;
+  // measured 3.8e-7 at nu 500, b 5, p 1 - 1e-7: an absolute 3.8e-14, the
+  // distribution function near 1 rounded as the quadrature's tolerance allows
+  EXPECT_LE(upper.value, 1.2e-6) << upper.where;
+}
+
+TEST(ReferenceLandH, DeepTails) {
+  // As the quantiles, backward: the root's error over dx*/dp, relative to the smaller tail;
+  // and the root's own error relative to max(1, |x*| + s^2/2), as for OneSided.
+  worst_error backward_lower, backward_upper, root;
+  for (const reference_row& r : reference_rows("H_tail")) {
+    const double n = r.a1, s = r.a2, p = r.a3;
+    const double got = land::H(n, s, p);
+    const std::string where = at("n", n, "s", s, "p", p);
+    if (!measured_level(got, p, deepest_h(n), where)) continue;
+    const long double tail = p > 0.5 ? 1 - static_cast<long double>(p) : p;
+    const long double dx = root_error(got, r.v1, n, s), x = r.v2;
+    (p > 0.5 ? backward_upper : backward_lower).add(dx / std::fabs(r.v3) / tail, where);
+    root.add(dx / std::fmax(1.0L, std::fabs(x) + s * s / 2), where);
+  }
+  // measured 5.4e-10 at n 11, s 1, p 1e-14
+  EXPECT_LE(backward_lower.value, 1.6e-9) << backward_lower.where;
+  // measured 2.7e-8 at n 501, s 3, p 1 - 1e-7
+  EXPECT_LE(backward_upper.value, 8.2e-8) << backward_upper.where;
+  // measured 1.5e-10 at n 501, s 3, p 1 - 1e-7
+  EXPECT_LE(root.value, 4.5e-10) << root.where;
+}
+
+TEST(ReferenceTiltedT, UnbiasedRegionAtSmallLevels) {
+  // Solved from its tails below alpha = 1e-3. Backward as in UnbiasedRegion, relative to
+  // alpha: the mass by which the conditions are missed, as a part of the level.
+  worst_error central, backward;
+  for (const reference_row& r : reference_rows("region_tail")) {
+    const double alpha = r.a3;
+    const land::interval got = land::t_land_two_sided(r.a1, r.a2, alpha);
+    const std::string where = at("nu", r.a1, "b", r.a2, "alpha", alpha);
+    central.add(std::fmax(forward(got.lower, r.v1), forward(got.upper, r.v2)), where);
+    backward.add(std::fmax(std::fabs(got.lower - r.v1), std::fabs(got.upper - r.v2)) / r.v3 / alpha,
+                 where);
+  }
+  // measured 1.8e-15 at nu 10, b -10, alpha 1e-9
+  EXPECT_LE(central.value, 5.5e-15) << central.where;
+  // measured 3.9e-14 at nu 100, b -10, alpha 1e-7
+  EXPECT_LE(backward.value, 1.2e-13) << backward.where;
+}
+
+TEST(ReferenceLandH, UmpuPairAtLevelsNearOne) {
+  const std::vector<reference_row>& lower = reference_rows("umpu_tail_lower");
+  const std::vector<reference_row>& upper = reference_rows("umpu_tail_upper");
+  ASSERT_EQ(lower.size(), upper.size());
+  root_errors root;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const reference_row &lo = lower[i], &hi = upper[i];
+    ASSERT_TRUE(lo.a1 == hi.a1 && lo.a2 == hi.a2 && lo.a3 == hi.a3);
+    const double n = lo.a1, s = lo.a2, conf = lo.a3;
+    const land::interval got = land::H_two_sided_umpu(n, s, conf);
+    root.add(root_error(got.lower, lo.v1, n, s), lo.v2, std::fabs(lo.v2) + s * s / 2, lo.v3, true,
+             at("lower n", n, "s", s, "conf", conf));
+    root.add(root_error(got.upper, hi.v1, n, s), hi.v2, std::fabs(hi.v2) + s * s / 2, hi.v3, true,
+             at("upper n", n, "s", s, "conf", conf));
+  }
+  // measured 1.0e-15 at lower member, n 11, s 3, conf 1 - 1e-6
+  EXPECT_LE(root.near_one.value, 3e-15) << root.near_one.where;
+  // measured 1.42 at upper member, n 11, s 1, conf 1 - 1e-9
+  EXPECT_LE(root.flat.value, 4.3) << root.flat.where;
+}
+
+// The distribution function and the p-values where the centred record serves: very many
+// degrees of freedom, tilts that press the distribution against an end, points beyond the
+// last 1e-14 of the angular range. The only floor is the arguments' own rounding, 2^-53
+// times the table's conditioning over the value: the centred record's exponent and angles
+// add none of the plain record's.
+struct edge_errors {
+  worst_error ordinary, floored;
+  void add(double got, long double want, long double conditioning, const std::string& where) {
+    if (want < DBL_MIN) {
+      EXPECT_LT(got, DBL_MIN) << where;
+      return;
+    }
+    const long double relative = std::fabs(got - want) / want;
+    const long double floor = 0x1p-53L * conditioning / want;
+    if (floor > 1e-13L) {
+      floored.add(relative / floor, where);
+    } else {
+      ordinary.add(relative, where);
+    }
+  }
+};
+
+TEST(ReferenceTiltedT, DistributionFunctionAtTheEdges) {
+  edge_errors e;
+  for (const reference_row& r : reference_rows("tilted_cdf_edge")) {
+    const double nu = r.a1, b = r.a2, t = r.a3;
+    const std::string where = at("nu", nu, "b", b, "t", t);
+    e.add(land::t_land_cdf(nu, b, t), r.v1, r.v3, "cdf " + where);
+    e.add(land::t_land_ccdf(nu, b, t), r.v2, r.v3, "ccdf " + where);
+    e.add(land::t_land_ccdf(nu, -b, -t), r.v1, r.v3, "mirrored ccdf " + where);
+    e.add(land::t_land_cdf(nu, -b, -t), r.v2, r.v3, "mirrored cdf " + where);
+  }
+  // measured 1.1e-13 at mirrored cdf nu 3, b -1e10, t -10000 (7.3e-260)
+  EXPECT_LE(e.ordinary.value, 3.3e-13) << e.ordinary.where;
+  // measured 0.96 at mirrored ccdf nu 1e12, b -0.3, t -288261.86
+  EXPECT_LE(e.floored.value, 2.9) << e.floored.where;
+}
+
+TEST(ReferencePValue, AtTheEdges) {
+  edge_errors e;
+  for (const reference_row& r : reference_rows("pvalue_edge")) {
+    const double n = r.a1, ybar = r.a2, s = r.a3;
+    const std::string where = at("n", n, "ybar", ybar, "s", s);
+    e.add(land::lognormal_pvalue_less(n, ybar, s, 1), r.v1, r.v3, "less " + where);
+    e.add(land::lognormal_pvalue_greater(n, ybar, s, 1), r.v2, r.v3, "greater " + where);
+  }
+  // measured 4.3e-15 at less n 4, ybar -100, s 1e-12 (4.9e-40)
+  EXPECT_LE(e.ordinary.value, 1.3e-14) << e.ordinary.where;
+  // measured 0.91 at less n 1e15, ybar -0.500000246, s 1 (1e-10)
+  EXPECT_LE(e.floored.value, 2.7) << e.floored.where;
 }
 
 }  // namespace

@@ -194,6 +194,36 @@ TEST(LandH, OverflowingHIsNaN) {
   EXPECT_FALSE(std::isinf(umpu.lower) || std::isinf(umpu.upper));
 }
 
+// Above the level 1 - 1e-7 the quantiles Land's equation needs are accumulated up towards
+// 1 with an absolute rounding of up to 1e-13, too much of the upper tail to resolve it: H,
+// the limits and the equal-tailed member at such levels are NaN, at once. These were wrong
+// numbers (R's land_h(10, 1, 1e-15) = H(10, 1, 1 - 1e-15) was -10.298142, the truth
+// -10.171961; land_h(500, 0.1, 1e-15) was -36.42 against -8.067). The closed form for three
+// observations needs no quantile and keeps every level.
+TEST(LandH, LevelsBeyondResolutionAreNaN) {
+  for (double tail : {1e-12, 1e-14, 1e-15, 1e-16}) {
+    EXPECT_TRUE(std::isnan(land::H(10, 1, 1 - tail))) << tail;
+  }
+  const double beyond = 1 - 1e-15;
+  EXPECT_TRUE(std::isnan(land::H(500, 0.1, beyond)));
+  EXPECT_TRUE(std::isnan(land::H(3, 0.5, beyond)));
+  EXPECT_TRUE(std::isnan(land::land_limit(500, 1, 0.1, beyond)));
+  EXPECT_TRUE(std::isnan(land::lognormal_lcl(500, 1, 0.1, beyond)));
+  EXPECT_TRUE(std::isnan(land::lognormal_ucl(500, 1, 0.1, 1e-15)));  // 1 - conf beyond
+  land::reset_eval_count();
+  EXPECT_TRUE(std::isnan(land::H(20, 1, beyond)));
+  EXPECT_EQ(land::eval_count(), 0);
+  // The equal-tailed pair at confidence 1 - 2e-12: the lower member needs 1 - 1e-12, the
+  // upper one 1e-12, which the lower tail resolves.
+  const land::interval pair = land::H_two_sided_equal_tailed(20, 1, 1 - 2e-12);
+  EXPECT_TRUE(std::isnan(pair.lower));
+  EXPECT_TRUE(std::isfinite(pair.upper));
+  // At 1 - 1e-7 itself H is resolved; for three observations it agrees with the closed
+  // form, which stays finite further out.
+  EXPECT_NEAR(land::H(3, 1, 1 - 1e-7), land::H_nu2_exact(1, 1 - 1e-7), 1e-9);
+  EXPECT_TRUE(std::isfinite(land::H_nu2_exact(0.5, beyond)));
+}
+
 TEST(LandH, RootOutOfReachCostsTwoHundredThreeEvaluations) {
   // n = 3, s = 1, p = 1e-6: the walk step is 5 and the root lies far below -1000. The
   // downward walk evaluates 0, -5, ..., -995 (200 points) and stops at -1000 untested; the

@@ -138,6 +138,70 @@ TEST(LandTestPValue, UmpuSamplesOfThreeInClosedForm) {
   }
 }
 
+// The same closed form where the test point lies within 1e-14 of the end of the angular
+// range or the tilt presses the distribution against it: with v0 = 1 + u0 = A/(r0 (r0 - x0))
+// for x0 < 0, free of cancellation, p_less = expm1(q v0)/expm1(2 q). The plain record, which
+// stops 1e-14 short of the end, gave 0 for the second row (truth 5.0e-15) and 0.9999999612
+// for "greater" in the first (truth 0.99999999995).
+TEST(LandTestPValue, SamplesOfThreeAgainstTheEnd) {
+  const double cases[][2] = {{-1e10, 1}, {-1e14, 1}, {-1e6, 0.5}, {-40, 1e-9}};
+  for (const auto& c : cases) {
+    const long double x0 = c[0], s = c[1];
+    const long double a = 2 * s * s / 3, r0 = std::sqrt(x0 * x0 + a);
+    const long double q = -1.5L * r0, v0 = a / (r0 * (r0 - x0));
+    const double less = static_cast<double>(std::expm1(q * v0) / std::expm1(2 * q));
+    const double greater = static_cast<double>(std::exp(q * v0) * std::expm1(q * (2 - v0)) /
+                                               std::expm1(2 * q));
+    EXPECT_NEAR(land::lognormal_pvalue_less(3, c[0], c[1], 1), less, 1e-12 * less) << c[0];
+    EXPECT_NEAR(land::lognormal_pvalue_greater(3, c[0], c[1], 1), greater, 1e-12 * greater) << c[0];
+  }
+}
+
+// Where the angle of the test point is beyond the plain record's range for four
+// observations: x0 = -100 with s = 1e-12 puts it 8.7e-15 from the end. With v = 1 + u,
+// u = sin(theta) has density sqrt(v (2 - v)) e^(-|c| v) (times a constant), |c| = 2 r0 = 200.
+// The mass below v0 (= 3.75e-29) is sqrt(2) (2/3) v0^(3/2) to within v0 |c| relative
+// (7.5e-27); the whole mass, expanding sqrt(1 - v/2) = sum of binom(1/2, j) (-v/2)^j, is
+// sqrt(2) sum of binom(1/2, j) (-1/2)^j Gamma(j + 3/2) |c|^-(j + 3/2), an asymptotic series
+// whose terms here fall a hundredfold each. The ratio is 4.9e-40; the plain record gave 0.
+TEST(LandTestPValue, FourObservationsBeyondTheEndOfTheRange) {
+  const long double x0 = -100, s = 1e-12L, a = 0.75L * s * s, r0 = std::sqrt(x0 * x0 + a);
+  const long double v0 = a / (r0 * (r0 - x0)), c = 2 * r0;
+  long double whole = 0, binom = 1;  // binom(1/2, j) (-1/2)^j
+  for (int j = 0; j < 12; ++j) {
+    whole += binom * std::tgamma(j + 1.5L) / std::pow(c, j + 1.5L);
+    binom *= (0.5L - j) / (j + 1) * -0.5L;
+  }
+  const double want = static_cast<double>(2.0L / 3 * std::pow(v0, 1.5L) / whole);
+  EXPECT_NEAR(land::lognormal_pvalue_less(4, 0, 1e-12, std::exp(100.0)), want, 1e-12 * want);
+}
+
+// Absurd sample sizes: where the tilt's term n r0/2 in the exponent overflows (here
+// 1.5e309), every p-value is NaN, the UMPU one included (it was 0).
+TEST(LandTestPValue, AbsurdSampleSizesAreNaNInEveryForm) {
+  EXPECT_TRUE(std::isnan(land::lognormal_pvalue_less(1e300, 1e9, 3, 3)));
+  EXPECT_TRUE(std::isnan(land::lognormal_pvalue_greater(1e300, 1e9, 3, 3)));
+  EXPECT_TRUE(std::isnan(land::lognormal_pvalue_two_sided(1e300, 1e9, 3, 3)));
+  EXPECT_TRUE(std::isnan(land::lognormal_pvalue_umpu(1e300, 1e9, 3, 3)));
+}
+
+// The UMPU interval at confidence levels near 1 ends where the UMPU p-value is the level,
+// 1 - conf: its region, solved from the tails, keeps their relative accuracy. Solved over
+// the region itself, it missed by 0.72% at n = 1e5, s = 10, conf = 1 - 1e-9.
+TEST(LandTestPValue, UmpuIntervalAtLevelsNearOne) {
+  const double cases[][2] = {{1e5, 10}, {1e5, 1}, {30, 10}, {30, 1}, {1000, 10}};
+  for (const auto& c : cases) {
+    for (double conf : {1 - 1e-6, 1 - 1e-9}) {
+      const double alpha = 1 - conf;
+      const land::interval ci = land::lognormal_interval_umpu(c[0], 0, c[1], conf);
+      EXPECT_NEAR(land::lognormal_pvalue_umpu(c[0], 0, c[1], ci.lower), alpha, 5e-11 * alpha)
+          << c[0] << " " << c[1] << " " << conf;
+      EXPECT_NEAR(land::lognormal_pvalue_umpu(c[0], 0, c[1], ci.upper), alpha, 5e-11 * alpha)
+          << c[0] << " " << c[1] << " " << conf;
+    }
+  }
+}
+
 TEST(LandTestPValue, Domain) {
   struct row {
     double n, ybar, s, mu;

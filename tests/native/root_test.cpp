@@ -123,13 +123,37 @@ TEST(BrentRoot, StepShorterThanTheToleranceIsWidened) {
 }
 
 // A jump at 0 in a bracket of +-1e300 with a tiny absolute tolerance: bisection would need
-// some two thousand halvings, so the cap ends the search on the 200th iterate.
+// some two thousand halvings, so the cap ends the search on the 200th iterate, and a caller
+// that asks learns that it did not meet the tolerance.
 TEST(BrentRoot, CapReturnsThe200thIterate) {
   auto f = record([](double x) { return x < 0 ? -1.0 : 1.0; });
-  const double root = land::brent_root(f, -1e300, 1e300, 1e-300);
+  bool met = true;
+  const double root = land::brent_root(f, -1e300, 1e300, 1e-300, &met);
   ASSERT_EQ(f.points.size(), 202u);
   EXPECT_EQ(root, f.points.back());
   EXPECT_EQ(std::fabs(f.f(root)), 1.0);  // far from a root, returned all the same
+  EXPECT_FALSE(met);
+  // A search that meets its tolerance, or starts on an exact zero, says so.
+  met = false;
+  land::brent_root([](double x) { return x * x - 2; }, 0, 2, 5e-15, &met);
+  EXPECT_TRUE(met);
+  met = false;
+  land::brent_root([](double x) { return x; }, 0, 1, 5e-15, &met);
+  EXPECT_TRUE(met);
+}
+
+// Values far below 1e-162 on both sides of the root: their product underflows to 0, which a
+// sign test by the product takes for a sign change (the deep tails of a distribution
+// function, 1e-200 at both ends of a bracket, sent the quantile search to a point where the
+// function was 1e-164). The signs themselves are compared, and the root is found.
+TEST(BrentRoot, TinyValuesKeepTheirSigns) {
+  for (double scale : {1e-170, 1e-200, 1e-300}) {
+    const auto f = [scale](double x) { return scale * (std::exp(x) - std::exp(0.3)); };
+    const double root = land::brent_root(f, 0, 1, 5e-16);
+    EXPECT_NEAR(root, 0.3, 2 * tol1(0.3, 5e-16)) << scale;
+  }
+  // Ends of one sign are still no bracket, however small.
+  EXPECT_TRUE(std::isnan(land::brent_root([](double x) { return 1e-200 * (x + 1); }, 0, 1, 5e-15)));
 }
 
 // NaN values pass no test: with f(0) = -1, f(1) = 1 and NaN inside, no exchange, reset or

@@ -207,10 +207,11 @@ const std::vector<quantile_case> r_qt = {
       {10000, 0.999, 3.0910475160306117},
 };
 
-// The distribution function is built from lgamma(a + 1/2) - lgamma(a), a = nu/2, which
-// loses about |lgamma(a)| * 2^-52 in absolute terms: for nu = 1e4 (lgamma near 3.8e4)
-// that is a few parts in 1e12 of every value, and of the quantiles through them.
-double cdf_tolerance(double nu) { return nu > 1000 ? 1e-11 : 1e-13; }
+// Up to 1000 degrees of freedom the distribution function is built from
+// lgamma(a + 1/2) - lgamma(a), a = nu/2, which loses about |lgamma(a)| * 2^-52 in absolute
+// terms; from 1000 on it needs neither (large_nu_tail), and nu = 1e4 is as accurate as the
+// rest.
+double cdf_tolerance(double) { return 1e-13; }
 
 TEST(StudentsT, DistributionFunctionMatchesR) {
   // Each tail is compared relative to itself: the lower tail is computed directly and
@@ -252,8 +253,10 @@ long double two_df_lower_tail(long double u) {
 TEST(StudentsT, OneAndTwoDegreesOfFreedomFollowClosedForms) {
   // Away from t = 0 both tails agree to a few ulps. Near 0 the argument x = nu/(nu + t^2)
   // keeps t only through 1 - x, so about 2^-53 sqrt(nu)/|t| is lost in absolute terms
-  // (1e-14 at t = 0.01, the whole slope below |t| = 1e-8): t = 0.01 gets its own allowance.
-  for (double u : {0.01, 0.1, 0.5, 1.0, 2.0, 3.7, 10.0, 123.0, 1e4, 1e7, 1e12}) {
+  // (1e-14 at t = 0.01): t = 0.01 gets its own allowance. Below t^2 = 1e-6 nu, 1 - x is
+  // taken from t^2 itself and the slope through 1/2 is kept, down to t = 1e-200, where x
+  // rounds to 1.
+  for (double u : {1e-200, 1e-9, 1e-4, 0.01, 0.1, 0.5, 1.0, 2.0, 3.7, 10.0, 123.0, 1e4, 1e7, 1e12}) {
     const double tol = u < 0.05 ? 2e-14 : 1e-14;
     const long double c1 = cauchy_lower_tail(u), c2 = two_df_lower_tail(u);
     EXPECT_LE(rel_err(land::students_t_cdf(1, -u), c1), tol) << "nu=1 t=" << -u;
@@ -279,11 +282,51 @@ TEST(StudentsT, QuantileOfOneAndTwoDegreesOfFreedomFollowsClosedForms) {
   }
 }
 
+// With very many degrees of freedom Student's t is the normal distribution up to
+//   F(t) = Phi(t) - phi(t) (t^3 + t)/(4 nu) + O(t^8/nu^2) relative,
+// which from 1e12 on is exact to far below a double's rounding for |t| up to 10; the lower
+// tail is compared relative to itself (erfc keeps it), the upper one is 1 minus it. A tail
+// moves by t^2 times any relative change of t^2, so its rounding of t^2 sets a floor of
+// about t^2 2^-53. The lgamma and x of the general path once gave 7.9 for nu = 1e15, t = 1,
+// and from 1e18 on the value 1/2 for every t of ordinary size.
+TEST(StudentsT, ManyDegreesOfFreedomApproachTheNormal) {
+  const long double root_half = 0.70710678118654752440L, root_two_pi = 2.50662827463100050242L;
+  for (double nu : {1e12, 1e15, 1e20, 1e100, 1e300}) {
+    for (double t : {0.05, 1.0, 1.96, 3.0, 6.5, 10.0}) {
+      const long double tl = t;
+      const long double phi = std::exp(-tl * tl / 2) / root_two_pi;
+      const long double lower =
+          std::erfc(tl * root_half) / 2 + phi * (tl * tl * tl + tl) / (4 * static_cast<long double>(nu));
+      const double tol = 2e-15 + t * t * 2.2e-16;
+      EXPECT_LE(rel_err(land::students_t_cdf(nu, -t), lower), tol) << "nu=" << nu << " t=" << -t;
+      EXPECT_LE(rel_err(land::students_t_cdf(nu, t), 1 - lower), tol) << "nu=" << nu << " t=" << t;
+    }
+  }
+  EXPECT_NEAR(land::students_t_cdf(1e15, 1), 0.84134474606854283, 2e-16);
+  // A tail so far out that it is below the normal range is 0, as the general path gives.
+  EXPECT_EQ(land::students_t_cdf(1e12, -40), 0.0);
+  EXPECT_EQ(land::students_t_cdf(1e12, 40), 1.0);
+}
+
+// The quantile inverts the distribution function there too: the normal quantiles with the
+// first correction, t = z + (z^3 + z)/(4 nu), for the same degrees of freedom.
+TEST(StudentsT, QuantileOfManyDegreesOfFreedom) {
+  const double z975 = 1.959963984540054, z001 = -3.0902323061678132;
+  for (double nu : {1e9, 1e15, 1e100}) {
+    for (double z : {z975, z001}) {
+      const double p = z > 0 ? 0.975 : 0.001;
+      const double want = z + (z * z * z + z) / (4 * nu);
+      EXPECT_NEAR(land::students_t_quantile(nu, p), want, 1e-14 * std::fabs(want))
+          << "nu=" << nu << " p=" << p;
+    }
+  }
+}
+
 TEST(StudentsT, ExactValuesAtZeroInfinityAndOverflow) {
   // At t = +-0, x = 1 and the result is exactly 1/2. For |t| >= 2^512, t * t overflows,
   // x = 0 and the tails are exactly 0 and 1.
   const double big = std::ldexp(1.0, 512);
-  for (double nu : {0.5, 1.0, 2.0, 2.5, 7.3, 30.0, 1e4}) {
+  for (double nu : {0.5, 1.0, 2.0, 2.5, 7.3, 30.0, 1e4, 1e15}) {
     EXPECT_EQ(land::students_t_cdf(nu, 0.0), 0.5) << nu;
     EXPECT_EQ(land::students_t_cdf(nu, -0.0), 0.5) << nu;
     for (double t : {inf, big, 1e300, std::numeric_limits<double>::max()}) {

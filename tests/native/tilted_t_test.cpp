@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -484,23 +485,29 @@ TEST(TiltedTDomain, EqualTailedLevels) {
         << "nu=" << a.nu << " alpha=" << a.alpha;
   }
 
-  // 1 - alpha/2 rounds to 1 for alpha <= 2^-53: no upper quantile; 2^-52 still has one.
-  for (double alpha : {1e-17, std::ldexp(1.0, -53), std::ldexp(1.0, -80)}) {
+  // The upper quantile exists for levels up to 1 - 1e-7 (alpha/2 = 1e-7) and is NaN beyond,
+  // where 1 - alpha/2 carries too little of its tail (and for alpha <= 2^-53 rounds to 1);
+  // the lower member keeps its level.
+  for (double alpha : {1.9e-7, std::ldexp(1.0, -52), 1e-17, std::ldexp(1.0, -53),
+                       std::ldexp(1.0, -80)}) {
     const land::interval r = land::t_equal_tailed(5, 0.5, alpha);
     EXPECT_TRUE(std::isfinite(r.lower) && r.lower < 0) << "alpha=" << alpha;
     EXPECT_TRUE(std::isnan(r.upper)) << "alpha=" << alpha;
   }
-  const land::interval edge = land::t_equal_tailed(5, 0.5, std::ldexp(1.0, -52));
+  const land::interval edge = land::t_equal_tailed(5, 0.5, 2e-7);
   EXPECT_TRUE(std::isfinite(edge.lower) && std::isfinite(edge.upper));
   EXPECT_LT(edge.lower, edge.upper);
 
-  // A level of 1 or more puts the lower probability at or above the upper one.
-  for (double alpha : {1.0, 1.5, std::nextafter(2.0, 0.0)}) {
+  // A level of 1 or more puts the lower probability at or above the upper one; just below 2
+  // the lower probability is itself beyond 1 - 1e-7 and that member is NaN.
+  for (double alpha : {1.0, 1.5, 2 - 2e-7}) {
     for (double b : {-3.0, 0.0, 0.8}) {
       const land::interval r = land::t_equal_tailed(4, b, alpha);
       EXPECT_GE(r.lower, r.upper) << "alpha=" << alpha << " b=" << b;
     }
   }
+  const land::interval top = land::t_equal_tailed(4, 0.8, std::nextafter(2.0, 0.0));
+  EXPECT_TRUE(std::isnan(top.lower) && std::isfinite(top.upper));
 }
 
 // A non-finite tilt makes the record meaningless; both quantile functions answer NaN before
@@ -536,12 +543,78 @@ TEST(TiltedTDistributionFunction, TwoDegreesOfFreedomTails) {
   }
 }
 
+// The same closed form where a large tilt presses the whole distribution against the end
+// u = -1, and beyond the last 1e-14 of the angular range that the plain record leaves out:
+// with v = 1 + u and w = 1 - u, each from t without cancellation (the one that cancels is
+// 2/(r (r + |t|)), r = sqrt(t^2 + 2)),
+//   P(U <= u) = expm1(q v)/expm1(2 q),  P(U > u) = e^(q v) expm1(q w)/expm1(2 q)  (q < 0).
+// Points at v = c/|q| for c from 1e-3 to 30 span the distribution's mass; at b = -5, t down
+// to -1e20 lies within 1e-40 of the end. Both tails keep their relative accuracy.
+TEST(TiltedTDistributionFunction, TwoDegreesOfFreedomAgainstTheEnd) {
+  for (double b : {-5.0, -1e6, -1e10, -1e13}) {
+    const long double q = 3.0L * b;
+    std::vector<double> ts;
+    for (double c : {1e-3, 0.1, 1.0, 5.0, 30.0}) {
+      const long double v = c / -q;
+      if (v < 1) ts.push_back(static_cast<double>(-std::sqrt(2.0L) * (1 - v) / std::sqrt(v * (2 - v))));
+    }
+    if (b == -5.0) ts.insert(ts.end(), {-1e8, -1e14, -1e20});
+    for (double t : ts) {
+      const long double lt = t, r = std::sqrt(lt * lt + 2);
+      const long double v = 2 / (r * (r - lt)), w = 2 - v;
+      const double lower = static_cast<double>(std::expm1(q * v) / std::expm1(2 * q));
+      const double upper = static_cast<double>(std::exp(q * v) * std::expm1(q * w) / std::expm1(2 * q));
+      EXPECT_NEAR(land::t_land_cdf(2, b, t), lower, 1e-12 * lower) << "b=" << b << " t=" << t;
+      EXPECT_NEAR(land::t_land_ccdf(2, b, t), upper, 1e-12 * upper) << "b=" << b << " t=" << t;
+      // The mirror image: tilt and point negated swap the tails.
+      EXPECT_NEAR(land::t_land_ccdf(2, -b, -t), lower, 1e-12 * lower) << "b=" << -b << " t=" << -t;
+    }
+  }
+}
+
+// Under a tilt of 1e10 the plain record's exponent, q sin(theta) with q = 4e10 for nu = 3,
+// rounded to 4e-6 and the distribution function fell 785 times over t from -10000 to -9000.
+// It must rise with t (within the rounding of a value next to 1), its upper tail fall, and
+// the two add up to 1.
+TEST(TiltedTDistributionFunction, MonotoneAndComplementaryUnderAHugeTilt) {
+  const double b = -9999999999.999918;
+  double last_lower = 0, last_upper = 1;
+  for (double t = -3e5; t <= -9000; t += 997) {
+    const double lower = land::t_land_cdf(3, b, t), upper = land::t_land_ccdf(3, b, t);
+    EXPECT_GE(lower, last_lower - 0x1p-52) << t;
+    EXPECT_LE(upper, last_upper) << t;
+    EXPECT_NEAR(lower + upper, 1, 1e-15) << t;
+    last_lower = lower;
+    last_upper = upper;
+  }
+}
+
+// With very many degrees of freedom and no tilt the distribution is Student's t; at
+// 1e154 degrees of freedom and a tilt of 1.4e-105 it is the normal distribution with mean
+// sqrt(nu) q/(nu - 1) = 1.4e-28 and unit variance, to within 1/nu. Where the plain record
+// lost 1e-4 to the rounding of (nu - 1) log(cos theta) at 1e12, and answered 0 and NaN for
+// the two tails at 1e154, both are right and add up to 1.
+TEST(TiltedTDistributionFunction, ManyDegreesOfFreedom) {
+  for (double nu : {1e6, 1e12, 1e15}) {
+    for (double t : {-3.0, 0.5, 3.0}) {
+      const double student = land::students_t_cdf(nu, t);
+      EXPECT_NEAR(land::t_land_cdf(nu, 0, t), student, 1e-13 * student) << nu << " " << t;
+      EXPECT_NEAR(land::t_land_ccdf(nu, 0, t), 1 - student, 1e-13 * (1 - student)) << nu << " " << t;
+    }
+  }
+  const double t = 1.3e-10, normal = 0.5 + t * 0.3989422804014327;
+  EXPECT_NEAR(land::t_land_cdf(1e154, 1.4e-105, t), normal, 2e-16);
+  EXPECT_NEAR(land::t_land_ccdf(1e154, 1.4e-105, t), 1 - normal, 2e-16);
+}
+
 TEST(TiltedTDistributionFunction, Domain) {
   struct row {
     double nu, b, t;
   };
+  // The last row's term q = (nu + 1) b of the exponent overflows.
   const row outside[] = {{std::nextafter(2.0, 0.0), 0.5, 1}, {inf, 0.5, 1}, {nan, 0.5, 1},
-                         {5, inf, 1},  {5, -inf, 1}, {5, nan, 1},  {5, 0.5, nan}};
+                         {5, inf, 1},  {5, -inf, 1}, {5, nan, 1},  {5, 0.5, nan},
+                         {1e300, 1e10, 1}};
   for (const row& r : outside) {
     EXPECT_TRUE(std::isnan(land::t_land_cdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
     EXPECT_TRUE(std::isnan(land::t_land_ccdf(r.nu, r.b, r.t))) << r.nu << " " << r.b << " " << r.t;
