@@ -46,8 +46,8 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   For very small samples at extreme levels (for example the upper limit for \eqn{n = 3}
   at a one-sided level of 0.9999, even for \code{sdlog} = 0.25) Land's equation may have
   no root within the method's search: the limit is beyond the method's reach. A lower
-  limit at a level within about \eqn{10^{-13}}{1e-13} of 1 needs a tail that the native
-  routine cannot resolve: the level is too extreme for the method's accuracy. Either way
+  limit at a level within \eqn{10^{-7}}{1e-7} of 1 needs a tail that the native
+  routine does not resolve: the level is too extreme for the method's accuracy. Either way
   the affected limit is \code{NA} and a warning names the cause.
 
   At extreme skew the estimate can lie below the lower limit, for instance with
@@ -86,7 +86,8 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
       \eqn{s} (up to about \eqn{10^{-11}}{1e-11} at \eqn{n = 10^5}{n = 1e5}, \eqn{s = 20}).
       A small p-value there is sought only down to the tail at which a bound of that
       error, \eqn{5 \times 10^{-15} (1 + s/5)(1 + n/100)}{5e-15 (1 + s/5)(1 + n/100)}, is
-      half the resolution: about \eqn{1.3 \times 10^{-8}}{1.3e-8} for small samples. Below
+      half the resolution, and not below \eqn{10^{-7}}{1e-7}, the smallest tail the native
+      routine resolves there: \eqn{1.1 \times 10^{-7}}{1.1e-7} for small samples. Below
       it the p-value returned is that tail (twice it for \code{"two.sided"}), as a bound
       the exact p-value lies below, and the warning says that the p-value lies at a level
       too extreme for the accuracy of Land's method.

@@ -42,15 +42,16 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
   give \code{NA}. Values outside the domain are an error. Where Land's equation has no
   root within the method's search (\code{p} near 1 for very small samples, for example
   \code{land_h(3, 0.25, 0.9999)}), the value is \code{NaN} and a warning says how many
-  values are beyond the method's reach. A \code{p} below about \eqn{10^{-13}}{1e-13} is a
-  level too extreme for the method's accuracy: the native routine then cannot resolve
-  the tail it needs, the value is \code{NaN}, and a warning says so.
+  values are beyond the method's reach. A \code{p} below \eqn{10^{-7}}{1e-7} is a
+  level too extreme for the method's accuracy: the native routine accumulates the tail it
+  needs up towards 1 and does not resolve it below that, so the value is \code{NaN}, and
+  a warning says so.
 
   \code{land_h} takes \code{p} in the convention of the published tables (the level of
   the upper limit); the native library's \code{land::H(n, s, p)} takes the level of the
   lower limit, so \code{land_h(n, s, p)} is \code{land::H(n, s, 1 - p)}, and the corners
   above lie at the other end there: \code{land::H(3, 0.25, 1e-4)} is out of reach, and
-  levels within about \eqn{10^{-13}}{1e-13} of 1 too extreme for its accuracy.
+  levels within \eqn{10^{-7}}{1e-7} of 1 too extreme for its accuracy.
 
   The result keeps the attributes (names, dimensions) of the first of \code{n},
   \code{s} and \code{p} whose length is that of the result, as \code{\link{pnorm}} does.

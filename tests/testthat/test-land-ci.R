@@ -179,8 +179,8 @@ test_that("a limit beyond the method's reach is NA with a warning", {
          msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999; it is NA"),
     list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-12, alternative = "less")),
          msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999999; it is NA"),
-    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-9)),
-         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999; it is NA"))
+    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-6)),
+         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999; it is NA"))
   for (case in cases) {
     expect_condition_at(case$call, case$msg, "warning")
   }
@@ -190,15 +190,13 @@ test_that("a limit beyond the method's reach is NA with a warning", {
 })
 
 test_that("a lower limit at a level too extreme for the method's accuracy is NA with a warning that says so", {
-  # A lower limit at confidence q needs H at level 1 - q, which the native routine returns
-  # as NaN below core_tail_floor; a routine that does so stands in for it here.
-  native <- Velbrook:::lands_C
-  mended <- function(s, nu, p) if (p < Velbrook:::core_tail_floor) NaN else native(s, nu, p)
+  # A lower limit at confidence q needs H at level 1 - q, which the native routine does
+  # not resolve below 1e-7 (at 1e-15 it gave 2.32 where the truth is about 2.635).
   call <- quote(land_ci_summary(500, 1, 0.1, conf.level = 1 - 1e-15, alternative = "greater"))
-  with_native_routine(mended, expect_condition_at(call,
+  expect_condition_at(call,
     "the lower limit at level 0.999999999999999 is too extreme for the accuracy of Land's method for n = 500, sdlog = 0.1; it is NA",
-    "warning"))
-  fit <- with_native_routine(mended, suppressWarnings(eval(call)))
+    "warning")
+  fit <- suppressWarnings(eval(call))
   expect_identical(fit$conf.int[1], NA_real_)
 })
 

@@ -61,23 +61,19 @@ test_that("a value beyond the method's reach is NaN with a warning", {
 })
 
 test_that("a level too extreme for the method's accuracy is NaN with a warning that says so", {
-  # Levels near 0, whose tail the native routine accumulates up towards 1: below
-  # core_tail_floor it returns NaN. Here a routine that does so stands in for it; the two
-  # kinds of NaN get a warning each.
-  native <- Velbrook:::lands_C
-  floor <- Velbrook:::core_tail_floor
-  mended <- function(s, nu, p) if (p < floor) NaN else native(s, nu, p)
+  # Levels near 0, whose tail the native routine accumulates up towards 1: below 1e-7 it
+  # does not resolve them (H(10, 1, 1e-15) would be -10.298 against the true -10.172) and
+  # returns NaN. The two kinds of NaN get a warning each.
   w <- character(0)
-  got <- with_native_routine(mended, withCallingHandlers(
-    land_h(c(10, 10, 10, 3), 1, c(1e-12, floor / 10, floor / 1e3, 1 - 1e-6)),
+  got <- withCallingHandlers(
+    land_h(c(10, 10, 10, 3), 1, c(1e-6, 1e-8, 1e-15, 1 - 1e-6)),
     warning = function(cond) {
       w <<- c(w, conditionMessage(cond))
       invokeRestart("muffleWarning")
-    }))
+    })
   expect_identical(is.nan(got), c(FALSE, TRUE, TRUE, TRUE))
   expect_identical(w, c(
-    sprintf("Land's H is at a level too extreme for the method's accuracy for 2 of 4 values (first: n = 10, s = 1, p = %s); NaN returned",
-            format(floor / 10)),
+    "Land's H is at a level too extreme for the method's accuracy for 2 of 4 values (first: n = 10, s = 1, p = 1e-08); NaN returned",
     "Land's H is beyond the method's reach for 1 of 4 values (first: n = 3, s = 1, p = 0.999999); NaN returned"))
 })
 

@@ -50,14 +50,13 @@ test_that("small p-values agree with the closed form for three observations", {
   # mu is put at the limit that the closed form gives at level p, on both sides: below the
   # estimate (the lower limit, "greater") and above it (the upper limit, "less"), where
   # the limits for n = 3 leave the method's reach below about 1e-3. Below the estimate the
-  # routine accumulates the distribution function up towards 1, so the tail it reaches
-  # there carries an absolute error of about 3e-16 (measured here: 3e-11 relative at
-  # p = 1e-6); below the floor where that error could reach half of 1e-6 of the tail
-  # (1.3e-8 for s = 1, 1.5e-8 for s = 2) the p-value is a bound, which must hold.
+  # routine accumulates the distribution function up towards 1 and resolves tails only
+  # down to 1e-7 (measured here: 3e-11 relative at p = 1e-6, 8e-10 at 3e-7); below that
+  # the p-value is a bound, which must hold.
   cases <- data.frame(s = c(1, 1, 1, 1, 0.3, 2, 2, 1, 0.1, 1),
-                      p = c(1e-2, 1e-4, 1e-6, 1e-10, 1e-6, 3e-8, 1e-8, 1e-2, 1e-3, 1e-3),
+                      p = c(1e-2, 1e-4, 1e-6, 1e-10, 1e-6, 3e-7, 1e-8, 1e-2, 1e-3, 1e-3),
                       alternative = c(rep("greater", 7), rep("less", 3)),
-                      tol = c(1e-9, 1e-9, 1e-9, NA, 1e-9, 1e-7, NA, 1e-9, 1e-9, 1e-9),
+                      tol = c(1e-9, 1e-9, 1e-9, NA, 1e-9, 1e-8, NA, 1e-9, 1e-9, 1e-9),
                       stringsAsFactors = FALSE)
   for (i in seq_len(nrow(cases))) {
     s <- cases$s[i]
@@ -71,7 +70,7 @@ test_that("small p-values agree with the closed form for three observations", {
       land_ci_summary(3, 0.4, s, alternative = cases$alternative[i], mu = mu)))
     if (is.na(cases$tol[i])) {
       expect_identical(fit$p.value.bound, "below", info = info)
-      expect_true(fit$p.value >= truth && fit$p.value < 2e-8, info = info)
+      expect_true(fit$p.value >= truth && fit$p.value < 2e-7, info = info)
     } else {
       expect_null(fit$p.value.bound, info = info)
       expect_lt(abs(fit$p.value / truth - 1), cases$tol[i],
@@ -86,17 +85,17 @@ test_that("a p-value from a lower limit below the method's accuracy is a bound t
   # the definition in 40-digit arithmetic, and for n = 3 from the closed form.
   cases <- list(
     list(call = quote(land_ci_summary(20, log(50), log(2), mu = 5, alternative = "greater")),
-         truth = 1.0746330381653819e-26, bound = "1.4e-08", s = "0.6931472"),
+         truth = 1.0746330381653819e-26, bound = "1.1e-07", s = "0.6931472"),
     list(call = quote(land_ci_summary(20, log(50), log(2), mu = 15, alternative = "greater")),
-         truth = 1.114761599903821e-14, bound = "1.4e-08", s = "0.6931472"),
+         truth = 1.114761599903821e-14, bound = "1.1e-07", s = "0.6931472"),
     list(call = quote(land_ci_summary(500, 1, 0.1, mu = 2.6180293414316016, alternative = "greater")),
-         truth = 8.275251909102293e-21, bound = "6.2e-08", s = "0.1"),
+         truth = 8.275251909102293e-21, bound = "1.1e-07", s = "0.1"),
     list(call = quote(land_ci_summary(50, -1, 1.5, mu = 0.2, alternative = "greater")),
-         truth = 5.603027788008621e-16, bound = "2e-08", s = "1.5"),
+         truth = 5.603027788008621e-16, bound = "1.1e-07", s = "1.5"),
     list(call = quote(land_ci_summary(4, 0.7, 5, alternative = "greater", mu = 3.0097955891126555e-13)),
-         truth = 7.923738488250867e-53, bound = "2.1e-08", s = "5"),
+         truth = 7.923738488250867e-53, bound = "1.1e-07", s = "5"),
     list(call = quote(land_ci_summary(50, 0.7, 5, alternative = "greater", mu = 15.028762375338761)),
-         truth = 1.1172684779522846e-17, bound = "3e-08", s = "5"),
+         truth = 1.1172684779522846e-17, bound = "1.1e-07", s = "5"),
     list(call = quote(land_ci_summary(3, 1, 50, mu = 3)),
          truth = 2 * p_three(1, 50, 3)[["greater"]], bound = "2.4e-07", s = "50"))
   for (case in cases) {
@@ -123,10 +122,10 @@ test_that("a p-value from a lower limit below the method's accuracy is a bound t
                           capture.output(print(fit)))), info = info)
   }
   # Just above the floor the p-value is a value, right to far better than 1e-6.
-  for (case in list(list(n = 20, ybar = log(50), s = log(2), mu = 25.894008400271243,
-                         truth = 2.9999999989061584e-08),
-                    list(n = 500, ybar = 1, s = 0.1, mu = 2.6688137323650447,
-                         truth = 9.9999999741087144e-08))) {
+  for (case in list(list(n = 20, ybar = log(50), s = log(2), mu = 28.198568692084436,
+                         truth = 2.9999999976653781e-07),
+                    list(n = 500, ybar = 1, s = 0.1, mu = 2.6742368349638825,
+                         truth = 1.0000000000068134e-06))) {
     fit <- expect_silent(land_ci_summary(case$n, case$ybar, case$s, alternative = "greater",
                                          mu = case$mu))
     expect_lt(abs(fit$p.value / case$truth - 1), 1e-8)
