@@ -4,11 +4,23 @@
 # H at 1 - p). One native call per value; long vectors can be spread over several processes
 # (dispatch.R).
 
+# NaN values are of two kinds, each with its warning: levels near 0 whose tail the native
+# routine cannot resolve (too extreme for its accuracy), and the others, where Land's
+# equation has no root within the method's search (beyond its reach).
 warn_unreached <- function(bad, n, s, p, call) {
-  i <- which(bad)[1L]
-  warning(simpleWarning(sprintf(
-    "Land's H is beyond the method's reach for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned",
-    sum(bad), length(bad), format(n[i]), format(s[i]), format_level(p[i])), call))
+  extreme <- bad & p < core_tail_floor
+  for (kind in c("accuracy", "reach")) {
+    these <- if (kind == "accuracy") extreme else bad & !extreme
+    if (!any(these)) next
+    i <- which(these)[1L]
+    warning(simpleWarning(sprintf(
+      if (kind == "accuracy") {
+        "Land's H is at a level too extreme for the method's accuracy for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned"
+      } else {
+        "Land's H is beyond the method's reach for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned"
+      },
+      sum(these), length(these), format(n[i]), format(s[i]), format_level(p[i])), call))
+  }
 }
 
 land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,

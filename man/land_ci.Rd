@@ -4,8 +4,8 @@
 \title{Land's Exact Confidence Interval for a Lognormal Mean}
 \description{
   Exact confidence limits for the arithmetic mean \eqn{\exp(\mu + \sigma^2/2)} of a
-  lognormal population from a sample of positive values, by Land's method. The result
-  prints like \code{\link[stats]{t.test}}.
+  lognormal population from a sample of positive values, by Land's method, with Land's
+  exact test of a hypothesised mean. The result prints like \code{\link[stats]{t.test}}.
 }
 \usage{
 land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
@@ -38,10 +38,17 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \eqn{\exp(\bar y) g_n(s^2/2)}{exp(ybar) g_n(s^2/2)}, with Finney's function
   \eqn{g_n(t) = {}_0F_1((n-1)/2; (n-1)^2 t / (2n))}{g_n(t) = 0F1(; (n-1)/2; (n-1)^2 t / (2n))}.
   It is slightly smaller than the plug-in value \eqn{\exp(\bar y + s^2/2)}{exp(ybar + s^2/2)}.
+  The series is summed on the log scale, so that the estimate is right up to the largest
+  double; a limit or an estimate beyond the range of double precision (its logarithm
+  above 709.78, or below -708.40 where doubles lose digits) is returned as \code{Inf} (or
+  0, or the subnormal number) with a warning that gives its logarithm.
 
-  For very small samples at extreme levels (for example \eqn{n = 3} at a one-sided level
-  of 0.9999, even for \code{sdlog} = 0.25) Land's equation may have no root within the
-  method's search; the affected limit is then \code{NA} and a warning says so.
+  For very small samples at extreme levels (for example the upper limit for \eqn{n = 3}
+  at a one-sided level of 0.9999, even for \code{sdlog} = 0.25) Land's equation may have
+  no root within the method's search: the limit is beyond the method's reach. A lower
+  limit at a level within \eqn{10^{-7}}{1e-7} of 1 needs a tail that the native
+  routine does not resolve: the level is too extreme for the method's accuracy. Either way
+  the affected limit is \code{NA} and a warning names the cause.
 
   At extreme skew the estimate can lie below the lower limit, for instance with
   \eqn{n = 3} and \eqn{s = 10}. This is no fault. The limits are built on
@@ -63,33 +70,76 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   H (typically 10 to 20 steps, well under 0.1 s; levels within about \eqn{10^{-7}} of 0 or
   1 cost more for small \eqn{n}).
 
-  The p-value is accurate to about \eqn{10^{-10}} relative or better down to
-  \eqn{10^{-10}} when \code{mu} lies above the estimate. When \code{mu} lies below it, the
-  lower limit's H at a level near 1 carries an absolute error of about \eqn{10^{-16}} in the
-  tail, which the p-value inherits: about \eqn{2 \times 10^{-9}}{2e-9} relative at
-  \eqn{10^{-6}}, up to \eqn{10^{-6}} at \eqn{10^{-8}} and \eqn{2 \times 10^{-5}}{2e-5}
-  at \eqn{10^{-10}} (measured for \eqn{n} from 3 to 1000). Where the limits
-  leave the method's reach before they meet \code{mu} (extreme skew, small \eqn{n}), the
-  p-value returned is a bound, the smallest level at which the limit was still computed
-  and short of \code{mu}, and a warning says that the p-value lies below it (above it
-  for a p-value near 1). Such a result has class \code{c("land_htest", "htest")}, its
-  \code{p.value.bound} is \code{"below"} or \code{"above"}, and it prints as
-  \samp{p-value < bound} (or \samp{>}).
+  \strong{Accuracy of the p-value.} A p-value is returned as a number only where it is
+  resolved to \eqn{10^{-6}}{1e-6} relative; elsewhere it is a bound or \code{NA}, with a
+  warning that names the cause. Measured against the exact p-values (from the definition
+  in 40-digit arithmetic, over \eqn{n} from 3 to \eqn{10^4}{1e4} and \code{sdlog} from
+  \eqn{10^{-12}}{1e-12} to 20), the numbers returned are right to
+  \eqn{5 \times 10^{-9}}{5e-9} relative or better when \code{mu} lies above the estimate
+  (p-values down to \eqn{10^{-14}}{1e-14}), to \eqn{5 \times 10^{-8}}{5e-8} below it, and
+  to \eqn{10^{-9}}{1e-9} at \code{sdlog} of \eqn{10^{-3}}{1e-3} and below; every bound
+  returned held. The limits of the method:
+  \itemize{
+    \item When \code{mu} lies below the estimate, the lower limit that meets it has its
+      tail accumulated up towards 1 by the native routine, with an absolute error of
+      about \eqn{3 \times 10^{-16}}{3e-16} for small samples, growing with \eqn{n} and
+      \eqn{s} (up to about \eqn{10^{-11}}{1e-11} at \eqn{n = 10^5}{n = 1e5}, \eqn{s = 20}).
+      A small p-value there is sought only down to the tail at which a bound of that
+      error, \eqn{5 \times 10^{-15} (1 + s/5)(1 + n/100)}{5e-15 (1 + s/5)(1 + n/100)}, is
+      half the resolution, and not below \eqn{10^{-7}}{1e-7}, the smallest tail the native
+      routine resolves there: \eqn{1.1 \times 10^{-7}}{1.1e-7} for small samples. Below
+      it the p-value returned is that tail (twice it for \code{"two.sided"}), as a bound
+      the exact p-value lies below, and the warning says that the p-value lies at a level
+      too extreme for the accuracy of Land's method.
+    \item The native routine takes levels whose tails are multiples of
+      \eqn{2^{-53}}{2^-53}; between such levels the p-value is interpolated. Where they
+      lie too far apart for that (p-values below about \eqn{10^{-13}}{1e-13} when
+      \code{mu} lies above the estimate) the p-value is bounded by the nearer level at
+      which the limit is still short of \code{mu}, with the same warning. Below
+      \eqn{2^{-53}}{2^-53}, or where the limits leave the method's reach before they meet
+      \code{mu} (extreme skew, small \eqn{n}), the bound is the smallest level at which
+      the limit was still computed and short of \code{mu}, and the warning says that the
+      p-value lies beyond the reach of Land's method.
+    \item The limits are found to about \eqn{10^{-14}}{1e-14} on the log scale, which a
+      very small \code{sdlog} turns into a large error in the level. Where the tilt of
+      the distribution behind the test is small enough, the p-value is computed instead
+      from Student's t with a correction of known error (below \eqn{10^{-10}}{1e-10}
+      relative), which stays right however small \code{sdlog} is; otherwise, and where
+      the rounding of \code{log(mu)} and the mean of the logarithms alone moves the
+      p-value by more than the resolution (they agree to their last digits against a
+      tiny \code{sdlog}), it is \code{NA}, with a warning that \code{sdlog} is too small
+      for the precision of the limits. For \eqn{n} of a few thousand or more this leaves
+      a range of \code{sdlog} (around \eqn{10^{-6}}{1e-6} at \eqn{n = 10^4}{n = 1e4})
+      where the p-value is \code{NA}.
+    \item At very large \eqn{n} the tilted t distribution itself loses digits, about
+      \eqn{0.01 n} times the double precision relative: a p-value that this leaves
+      unresolved (above about \eqn{n = 4.5 \times 10^{11}}{n = 4.5e11}) is \code{NA}.
+  }
+  A bound has class \code{c("land_htest", "htest")}, its \code{p.value.bound} is
+  \code{"below"} or \code{"above"} (for a p-value near 1), and it prints as
+  \samp{p-value < bound} (or \samp{>}); the p-value itself is a plain number.
+
+  \strong{Printing.} Without \code{mu} there is no hypothesis, so the result prints no
+  \samp{alternative hypothesis} line (its \code{alternative} still says which interval it
+  is), and the method reads \samp{Land's exact confidence interval}; with \code{mu} it
+  reads \samp{Land's exact test and confidence interval}.
 
   \code{\link{land_ci_summary}} gives the same result from the sample size, mean and
   standard deviation of the logarithms.
 }
 \value{
-  A list of class \code{"htest"} with components
+  A list of class \code{c("land_htest", "htest")} with components
   \item{parameter}{the sample size, named \code{"n"}.}
-  \item{p.value}{with \code{mu} given, Land's exact p-value (see Details).}
+  \item{p.value}{with \code{mu} given, Land's exact p-value, a bound or \code{NA} (see
+    Details).}
   \item{null.value}{with \code{mu} given, \code{mu}, named \code{"mean"}.}
   \item{p.value.bound}{present only when the p-value is a bound: \code{"below"} or
     \code{"above"}, the side on which the exact p-value lies.}
   \item{conf.int}{the confidence interval, with attribute \code{"conf.level"}.}
   \item{estimate}{the minimum-variance unbiased estimate of the mean, named
     \code{"mean (minimum-variance unbiased)"}.}
-  \item{alternative}{the kind of interval, as given by \code{alternative}.}
+  \item{alternative}{the kind of interval, as given by \code{alternative}; with
+    \code{mu}, also the alternative hypothesis.}
   \item{method}{a description of the method.}
   \item{data.name}{the name of the data.}
   \item{meanlog, sdlog}{the mean and standard deviation (divisor \eqn{n - 1}) of the

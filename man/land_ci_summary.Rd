@@ -10,7 +10,8 @@ land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
                 alternative = c("two.sided", "less", "greater"), mu = NULL)
 }
 \arguments{
-  \item{n}{the sample size, a single whole number of at least 3.}
+  \item{n}{the sample size, a single whole number from 3 to \eqn{2^{53}}{2^53} (beyond
+    which \code{n - 1} is not exact in double precision).}
   \item{meanlog}{the mean of the logarithms of the observations, a single finite number.}
   \item{sdlog}{the standard deviation of the logarithms (divisor \code{n - 1}), a single
     positive finite number.}
@@ -27,8 +28,9 @@ land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
   raw data.
 }
 \value{
-  An object of class \code{"htest"} as described in \code{\link{land_ci}}; its
-  \code{data.name} lists the three summaries.
+  An object of class \code{c("land_htest", "htest")} as described in
+  \code{\link{land_ci}}; its \code{data.name} gives the mean and standard deviation of the
+  logarithms (\code{n} is printed with the p-value, as the parameter).
 }
 \references{
   Land, C. E. (1971). Confidence intervals for linear functions of the normal mean and

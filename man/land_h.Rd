@@ -40,8 +40,18 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
   \code{n}, \code{s} and \code{p} are recycled to the length of the longest, as in R's
   distribution functions; a zero-length argument gives \code{numeric(0)}. Missing values
   give \code{NA}. Values outside the domain are an error. Where Land's equation has no
-  root within the method's search (extreme \code{p} for very small samples), the value is
-  \code{NaN} and a warning says how many values are affected.
+  root within the method's search (\code{p} near 1 for very small samples, for example
+  \code{land_h(3, 0.25, 0.9999)}), the value is \code{NaN} and a warning says how many
+  values are beyond the method's reach. A \code{p} below \eqn{10^{-7}}{1e-7} is a
+  level too extreme for the method's accuracy: the native routine accumulates the tail it
+  needs up towards 1 and does not resolve it below that, so the value is \code{NaN}, and
+  a warning says so.
+
+  \code{land_h} takes \code{p} in the convention of the published tables (the level of
+  the upper limit); the native library's \code{land::H(n, s, p)} takes the level of the
+  lower limit, so \code{land_h(n, s, p)} is \code{land::H(n, s, 1 - p)}, and the corners
+  above lie at the other end there: \code{land::H(3, 0.25, 1e-4)} is out of reach, and
+  levels within \eqn{10^{-7}}{1e-7} of 1 too extreme for its accuracy.
 
   The result keeps the attributes (names, dimensions) of the first of \code{n},
   \code{s} and \code{p} whose length is that of the result, as \code{\link{pnorm}} does.
@@ -52,9 +62,9 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
   \eqn{s/\sqrt{n - 1}}{s/sqrt(n - 1)}, so its absolute error is about
   \eqn{10^{-14}\sqrt{n - 1}/s}{1e-14 sqrt(n - 1)/s}: H loses accuracy for \code{s}
   below about \eqn{10^{-6}} (at \eqn{s = 10^{-12}} it is meaningless) while the limits
-  computed from it stay right. Levels within about \eqn{10^{-6}} of 1 lose digits (about
-  \eqn{10^{-10}} relative) because the distribution function is accumulated up
-  towards 1.
+  computed from it stay right. Levels within about \eqn{10^{-6}} of 0 lose digits (about
+  \eqn{10^{-10}} relative at \eqn{10^{-6}}{1e-6}, more below) because the tail they need
+  is accumulated up towards 1 in the distribution function.
 
   One value costs from 0.1 ms to about a second (about 1 ms for common sizes; the cost
   grows with \code{n} and \code{s} and at extreme levels). With \code{cores} or \code{cl},

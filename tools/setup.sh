@@ -7,7 +7,7 @@ packages=(g++ cmake make libgtest-dev libbenchmark-dev r-base-dev r-cran-rcpp r-
           python3 python3-dev python3-numpy python3-setuptools python3-pytest python3-mpmath
           python3-build python3-venv python3-dask python3-distributed python3-pandas
           python3-xarray
-          r-cran-knitr r-cran-rmarkdown r-cran-broom pandoc qpdf
+          r-cran-knitr r-cran-rmarkdown r-cran-broom r-cran-xml2 r-cran-commonmark pandoc qpdf
           emscripten googletest chromium)
 # The browser calculator's build and tests run on node and npm: the machine's own where it
 # has them (they may come from elsewhere than Debian), else Debian's.

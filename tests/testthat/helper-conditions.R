@@ -13,3 +13,25 @@ expect_condition_at <- function(call, msg, class = "error", env = parent.frame()
   expect_identical(conditionMessage(cond), msg, info = case)
   expect_identical(conditionCall(cond), call, info = case)
 }
+
+# Evaluates `code` with the package's one native routine replaced by `routine`, a function
+# of (s, nu, p), and puts the routine back afterwards.
+with_native_routine <- function(routine, code) {
+  ns <- asNamespace("Velbrook")
+  native <- get("lands_C", ns)
+  unlockBinding("lands_C", ns)
+  on.exit({
+    assign("lands_C", native, ns)
+    lockBinding("lands_C", ns)
+  })
+  assign("lands_C", routine, ns)
+  code
+}
+
+# Evaluates `code`, stopping it with an error if it runs longer than `seconds`: a search
+# that fails to end then fails its test instead of hanging the suite.
+within_seconds <- function(seconds, code) {
+  setTimeLimit(elapsed = seconds, transient = TRUE)
+  on.exit(setTimeLimit())
+  code
+}

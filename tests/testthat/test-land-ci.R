@@ -69,9 +69,8 @@ test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
   for (case in list(c(3, 0.5), c(5, 1), c(15, 2), c(40, 1.2))) {
     n <- case[1]
     sigma <- case[2]
-    integrand <- function(w) {
-      Velbrook:::finney_g(n, sigma^2 * w / (2 * (n - 1))) * dchisq(w, n - 1)
-    }
+    g <- function(t) exp(Velbrook:::log_finney_g(n, t))
+    integrand <- function(w) vapply(sigma^2 * w / (2 * (n - 1)), g, 0) * dchisq(w, n - 1)
     mean_g <- integrate(integrand, 0, Inf, rel.tol = 1e-10)$value
     expect_equal(mean_g, exp(sigma^2 * (n - 1) / (2 * n)), tolerance = 1e-8,
                  info = sprintf("n = %g, sigma = %g", n, sigma))
@@ -79,6 +78,41 @@ test_that("the estimate is unbiased for exp(mu + sigma^2/2)", {
   # The estimate lies below the plug-in exp(ybar + s^2/2).
   fit <- land_ci(conc)
   expect_lt(fit$estimate, exp(fit$meanlog + fit$sdlog^2 / 2))
+})
+
+test_that("the estimate is summed on the log scale, so that it overflows only beyond the double range", {
+  # Exact values of exp(ybar) 0F1(; (n - 1)/2; (n - 1)^2 t / (2n)), t = s^2/2, from
+  # mpmath's hyp0f1 in 40-digit arithmetic. s = 50 with n = 1e6 needs some 1,500 terms;
+  # n = 2e154 puts (n - 1)^2 beyond the double range.
+  expect_equal(land_ci_summary(1e6, 1, 37)$estimate[[1]], 3.2022608756433623e297, tolerance = 1e-13)
+  expect_equal(1 + Velbrook:::log_finney_g(1e6, 50^2 / 2), 1249.4414387064813, tolerance = 1e-13)
+  expect_equal(exp(1 + Velbrook:::log_finney_g(2e154, 0.5^2 / 2)), 3.080216848918031,
+               tolerance = 1e-14)
+})
+
+test_that("limits and estimates beyond the double range are Inf with a warning naming them", {
+  w <- character(0)
+  fit <- withCallingHandlers(land_ci(c(1, 1e300, 5)), warning = function(cond) {
+    w <<- c(w, conditionMessage(cond))
+    invokeRestart("muffleWarning")
+  })
+  expect_identical(as.numeric(fit$conf.int), c(Inf, Inf))
+  # The logarithms of the limits, as land_h gives them.
+  y <- log(c(1, 1e300, 5))
+  s <- sd(y)
+  h <- land_h(3, s, c(0.025, 0.975))
+  logs <- vapply(mean(y) + s^2 / 2 + s * h / sqrt(2), format, "")
+  expect_identical(w, sprintf("the %s limit is exp(%s), beyond the range of double precision; it is Inf",
+                              c("lower", "upper"), logs))
+  w <- character(0)
+  fit <- withCallingHandlers(land_ci_summary(1e6, 1, 50, alternative = "less"), warning = function(cond) {
+    w <<- c(w, conditionMessage(cond))
+    invokeRestart("muffleWarning")
+  })
+  expect_identical(w[2], "the unbiased estimate is exp(1249.441), beyond the range of double precision; it is Inf")
+  expect_identical(fit$estimate[[1]], Inf)
+  # Within the range, nothing is said.
+  expect_silent(land_ci(c(1, 1e10, 5), alternative = "greater"))
 })
 
 test_that("bad input is an error naming the argument", {
@@ -116,6 +150,8 @@ test_that("bad input is an error naming the argument", {
     list(f = land_ci_summary, args = list(2, 1, 1), msg = "'n' must be a single whole number of at least 3"),
     list(f = land_ci_summary, args = list(15.5, 1, 1), msg = "'n' must be a single whole number of at least 3"),
     list(f = land_ci_summary, args = list(NA, 1, 1), msg = "'n' must be a single whole number of at least 3"),
+    list(f = land_ci_summary, args = list(2e154, 1, 0.5),
+         msg = "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not exact in double precision"),
     list(f = land_ci_summary, args = list(15, Inf, 1), msg = "'meanlog' must be a single finite number"),
     list(f = land_ci_summary, args = list(15, "2", 1), msg = "'meanlog' must be a single finite number"),
     list(f = land_ci_summary, args = list(15, 2, 0), msg = "'sdlog' must be a single positive finite number"),
@@ -143,14 +179,25 @@ test_that("a limit beyond the method's reach is NA with a warning", {
          msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999; it is NA"),
     list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-12, alternative = "less")),
          msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999999; it is NA"),
-    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-9)),
-         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999999; it is NA"))
+    list(call = quote(land_ci_summary(3, 0, 1, conf.level = 1 - 2e-6)),
+         msg = "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1 at level 0.999999; it is NA"))
   for (case in cases) {
     expect_condition_at(case$call, case$msg, "warning")
   }
   fit <- suppressWarnings(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"))
   expect_identical(fit$conf.int[2], NA_real_)
   expect_silent(land_ci_summary(3, 0, 1, conf.level = 0.95, alternative = "less"))
+})
+
+test_that("a lower limit at a level too extreme for the method's accuracy is NA with a warning that says so", {
+  # A lower limit at confidence q needs H at level 1 - q, which the native routine does
+  # not resolve below 1e-7 (at 1e-15 it gave 2.32 where the truth is about 2.635).
+  call <- quote(land_ci_summary(500, 1, 0.1, conf.level = 1 - 1e-15, alternative = "greater"))
+  expect_condition_at(call,
+    "the lower limit at level 0.999999999999999 is too extreme for the accuracy of Land's method for n = 500, sdlog = 0.1; it is NA",
+    "warning")
+  fit <- suppressWarnings(eval(call))
+  expect_identical(fit$conf.int[1], NA_real_)
 })
 
 test_that("the 95% upper limit covers the true mean in 95% of lognormal samples", {

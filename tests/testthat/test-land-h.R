@@ -60,6 +60,23 @@ test_that("a value beyond the method's reach is NaN with a warning", {
   expect_silent(land_h(3, 1, NA))
 })
 
+test_that("a level too extreme for the method's accuracy is NaN with a warning that says so", {
+  # Levels near 0, whose tail the native routine accumulates up towards 1: below 1e-7 it
+  # does not resolve them (H(10, 1, 1e-15) would be -10.298 against the true -10.172) and
+  # returns NaN. The two kinds of NaN get a warning each.
+  w <- character(0)
+  got <- withCallingHandlers(
+    land_h(c(10, 10, 10, 3), 1, c(1e-6, 1e-8, 1e-15, 1 - 1e-6)),
+    warning = function(cond) {
+      w <<- c(w, conditionMessage(cond))
+      invokeRestart("muffleWarning")
+    })
+  expect_identical(is.nan(got), c(FALSE, TRUE, TRUE, TRUE))
+  expect_identical(w, c(
+    "Land's H is at a level too extreme for the method's accuracy for 2 of 4 values (first: n = 10, s = 1, p = 1e-08); NaN returned",
+    "Land's H is beyond the method's reach for 1 of 4 values (first: n = 3, s = 1, p = 0.999999); NaN returned"))
+})
+
 test_that("the result keeps the attributes of the first full-length argument, as pnorm() does", {
   # pnorm(q, mean, sd) is the reference: its attributes come from the first argument
   # whose length is that of the result.

@@ -1,0 +1,407 @@
+# Land's exact p-value for the hypothesis that a lognormal mean is mu, and what limits its
+# accuracy. The p-value is the level at which a one-sided limit meets mu; it is found by a
+# root search over the level through the limits, or, where the tilt of the tilted t
+# distribution behind the test is small, from Student's t and a bounded correction. A value
+# that cannot be resolved to p_value_resolution is a bound or NA, with a warning that names
+# the cause.
+
+# Relative accuracy below which a p-value is returned as a number.
+p_value_resolution <- 1e-6
+
+# The native root search of Land's equation stops within 4.44e-16 |x| + 5e-15 of the root
+# on the log scale (Brent's per-iteration tolerance), so the root lies within twice that.
+land_root_rel_tol <- 4.44e-16
+land_root_abs_tol <- 5e-15
+
+# The tail of the small-tilt expansion is used when its remainder bound is below this, or
+# below the root search's own error when that is larger.
+small_tilt_tol <- 1e-10
+
+# The absolute error of a tail near 0 that the native routine accumulates up towards 1,
+# measured against the exact tails over n from 3 to 1e6 and s from 0.01 to 100 (largest
+# 8e-12 at n = 1e5, s = 20; 3e-16 for n <= 10 and s <= 20). This envelope lies above every
+# measurement, by a factor of 1.6 at the closest (n = 100, s = 20).
+upper_tail_abs_error <- function(n, s) 5e-15 * (1 + s / 5) * (1 + n / 100)
+
+# The relative error of the native tilted t distribution at very large n, from the
+# rounding of log(cos(theta)) for the small angles where its density then lies, which the
+# n - 2 in the exponent amplifies: measured against the exact p-values from n = 1e6 to 1e15
+# (6e-13 at 1e6, 1.6e-8 at 1e11, 1.3e-4 at 1e15), all below this.
+large_n_rel_error <- function(n) 0.01 * .Machine$double.eps * n
+
+land_p_value <- function(n, ybar, s, mu, alternative, call) {
+  point <- test_point(n, ybar, s, mu)
+  tilt <- small_tilt_p_value(point, alternative)
+  if (tilt$preferred) {
+    if (tilt$error <= p_value_resolution) {
+      return(tilt$p)
+    }
+    return(p_unresolved(n, s, tilt$error, "sdlog", call))
+  }
+  p_value_search(n, ybar, s, mu, point$dx, alternative, call)
+}
+
+# The test statistic for mu: with x0 = ybar - log(mu), r0 = sqrt(x0^2 + A), A = s^2 nu / n,
+# the p-value for "less" is P(u < u0), u0 = x0 / r0, for u = t / sqrt(t^2 + nu) under the
+# tilted t distribution with nu degrees of freedom and tilt -r0/2; in t the point is
+# t0 = sqrt(n) x0 / s. dx bounds the error of the limits' log scale that the p-value
+# depends on: the native root tolerance, and the rounding of log(mu), ybar and s^2/2.
+test_point <- function(n, ybar, s, mu) {
+  nu <- n - 1
+  x0 <- ybar - log(mu)
+  a <- (s * nu) * s / n
+  r0 <- sqrt(x0 * x0 + a)
+  eps <- .Machine$double.eps
+  list(nu = nu, x0 = x0, t0 = x0 * (sqrt(n) / s), q = -(nu + 1) * r0 / 2,
+       dx_data = eps * (abs(log(mu)) + abs(x0)),
+       dx = 2 * (land_root_rel_tol * abs(x0) + land_root_abs_tol) +
+         eps * (abs(log(mu)) + abs(ybar) + s * s / 2),
+       scale = sqrt(n) / s)
+}
+
+# The p-value from Student's t where the tilt q = -(nu + 1) r0 / 2 is small. T(q), the
+# tail beyond t0 on its own side (P(u < u0) for t0 <= 0, else P(u > u0), which is the lower
+# tail at -u0 and tilt -q), has log T(q) = K_tail(q) - K(q), the difference of the cumulant
+# generating functions of u restricted to the tail and of u itself. Its derivatives in q are
+# therefore differences of cumulants of a variable in (-1, 1): at q = 0
+#   m1 = E[u | tail]  (E u = 0),   m2 = Var(u | tail) - 1 / (nu + 1)  (Var u = 1 / (nu + 1)),
+# and a third cumulant is at most 2 in size, so
+#   log T(q) = log T(0) + q m1 + q^2 m2 / 2 + R,   |R| <= 2 |q|^3 / 3.
+# With y = nu / (nu + t0^2) = 1 - u0^2 and the incomplete beta function I,
+#   T(0) = I_y(nu/2, 1/2) / 2,  E[u; tail] = -y^(nu/2) / (nu B(1/2, nu/2)),
+#   E[u^2; tail] = I_y(nu/2, 3/2) / (2 (nu + 1)),
+# which R computes to full relative accuracy far into the tail (stats::pt is not used: beyond
+# 4e5 degrees of freedom it is a normal approximation). The error bound adds the remainder,
+# the rounding of x0 amplified by the tail's hazard d log T / dt0 = -m1 nu / sqrt(nu + t0^2)
+# (the density of t at t0 over T), and the incomplete beta function's own rounding.
+small_tilt_p_value <- function(point, alternative) {
+  nu <- point$nu
+  t0 <- point$t0
+  tilt <- if (t0 <= 0) point$q else -point$q
+  y <- nu / (nu + t0 * t0)
+  log_i_half <- stats::pbeta(y, nu / 2, 0.5, log.p = TRUE)
+  log_tail0 <- log_i_half - log(2)
+  if (log_tail0 == -Inf) {
+    # t0^2 beyond the double range: the tail is below 1e-308 and rounds to 0.
+    m1 <- m2 <- hazard <- 0
+  } else {
+    m1 <- -exp(nu / 2 * -log1p(t0 * t0 / nu) - log(nu) - lbeta(0.5, nu / 2) - log_tail0)
+    second <- exp(stats::pbeta(y, nu / 2, 1.5, log.p = TRUE) - log_i_half) / (nu + 1)
+    m2 <- second - m1 * m1 - 1 / (nu + 1)
+    hazard <- -m1 * nu / sqrt(nu + t0 * t0)
+  }
+  tail <- exp(log_tail0 + tilt * m1 + tilt * tilt * m2 / 2)
+  remainder <- 2 * abs(tilt)^3 / 3
+  rounding <- hazard * (point$scale * point$dx_data + 4 * .Machine$double.eps * abs(t0))
+  search_error <- hazard * point$scale * (point$dx - point$dx_data) + large_n_rel_error(nu + 1)
+  # "less" is P(u < u0): the tail itself when t0 <= 0, its complement otherwise.
+  complement <- alternative != "two.sided" && (alternative == "less") != (t0 <= 0)
+  p <- if (alternative == "two.sided") min(1, 2 * min(tail, 1 - tail))
+       else if (complement) 1 - tail else tail
+  error <- remainder + rounding + 1e-13
+  if (complement) {
+    # 1 - tail has a relative error smaller by tail / (1 - tail).
+    error <- error * tail / (1 - tail)
+  }
+  list(p = p, error = error,
+       preferred = isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
+}
+
+# The root search over the level through the limits.
+#
+# With G(P) = lands_C(s, nu, 1 - P), the H of the lower limit at confidence 1 - P, the upper
+# limit at confidence c is exp(ybar + s^2/2 + s G(1 - c) / sqrt(nu)) and the lower limit at
+# confidence c the same with G(c). G decreases in P, so there is one P* with G(P*) = h, the
+# H that puts a limit at mu: mu is the upper limit at confidence 1 - P* and the lower limit
+# at confidence P*. The p-value is P* for "less", 1 - P* for "greater" and twice the smaller
+# of the two for "two.sided", so that mu lies outside the 1 - alpha interval exactly when
+# p < alpha. The root is sought for the smaller tail pi = min(P*, 1 - P*), on the logit
+# scale, so that a small p-value is found to a relative accuracy.
+#
+# The native routine receives a level and takes its complement, so the tail it really
+# evaluates is 1 - (1 - pi), a multiple of 2^-53: near 1e-10 neighbouring levels lie 1e-6
+# apart in relative terms, near 1e-15 a tenth. Each point of the search is therefore moved
+# to the level that is actually evaluated, and the root is interpolated between the
+# closest levels either side.
+#
+# Its accuracy, on the logit scale: an error dH in H moves the root by dH / slope, slope
+# being H's slope there (measured over the last step of the walk); dH is the error dx on
+# the log scale times sqrt(nu) / s, large when s is small. When mu lies below the limits at
+# confidence 1/2, the limit that meets it has its tail accumulated up towards 1 with the
+# absolute error upper_tail_abs_error(n, s), which moves the root by that over pi; a small
+# p-value there is sought only down to the tail at which that is half the resolution, and
+# below it the p-value is a bound. Where the levels either side are far apart, the
+# interpolation between them adds its own error (see interpolation_error()); a root that
+# it leaves unresolved is bounded by the nearest level at which the limit is short of mu.
+p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
+  nu <- n - 1
+  h <- (log(mu) - ybar - s * s / 2) * sqrt(nu) / s
+  h_mid <- lands_C(s, nu, 0.5)
+  if (is.nan(h_mid)) {
+    # Not even the limits at confidence 1/2 can be computed: there is no bound to give.
+    warning(simpleWarning(sprintf(
+      "the p-value is beyond the reach of Land's method for n = %s, sdlog = %s; it is NA",
+      format(n), format(s)), call))
+    return(NA_real_)
+  }
+  # upper: mu lies above the limits at confidence 1/2, so pi = P* and the limit that meets
+  # mu is the upper limit at confidence 1 - pi; otherwise pi = 1 - P*, the lower limit.
+  upper <- h > h_mid
+  fa <- if (upper) h_mid - h else h - h_mid
+  # d(logit_tail(u)) >= 0 when the one-sided interval at confidence 1 - pi towards mu
+  # reaches mu; d decreases as u grows. Every point is kept for interpolation_error().
+  seen <- list(u = 0, f = fa)
+  d <- function(u) {
+    pi <- logit_tail(u)
+    f <- if (upper) lands_C(s, nu, 1 - pi) - h else h - lands_C(s, nu, pi)
+    seen$u <<- c(seen$u, u)
+    seen$f <<- c(seen$f, f)
+    f
+  }
+  from_tail <- function(pi) {
+    switch(alternative,
+      two.sided = min(1, 2 * pi),
+      less = if (upper) pi else 1 - pi,
+      greater = if (upper) 1 - pi else pi)
+  }
+  # Whether the p-value is the small tail itself (needing it to a relative accuracy) or
+  # one minus it (needing it only to an absolute accuracy).
+  small <- alternative == "two.sided" || (alternative == "less") == upper
+  if (small && large_n_rel_error(n) > p_value_resolution) {
+    # The tilted t distribution alone leaves the p-value unresolved, wherever it lies.
+    return(p_unresolved(n, s, large_n_rel_error(n), "n", call))
+  }
+  dh <- dx * sqrt(nu) / s
+  tail_error <- if (upper) 0 else upper_tail_abs_error(n, s)
+  # The error of the root on the logit scale at tail pi, from H's error and the tail's,
+  # and the relative error of the p-value that an error e in the logit gives.
+  logit_error <- function(pi, slope) dh / slope + tail_error / (pi * (1 - pi))
+  p_error <- function(pi, e) (1 - pi) * e * (if (small) 1 else pi / (1 - pi))
+  # The error of the p-value at tail pi, with the tilted t distribution's own at large n;
+  # when it exceeds the resolution, NA with its cause.
+  tilted_error <- function(pi) large_n_rel_error(n) * (if (small) 1 else pi / (1 - pi))
+  unresolved <- function(pi, slope) {
+    # An H that did not grow over the step has an error that swamps its change.
+    search <- if (slope > 0) p_error(pi, logit_error(pi, slope)) else Inf
+    tilted <- tilted_error(pi)
+    if (search + tilted <= p_value_resolution) {
+      return(NULL)
+    }
+    p_unresolved(n, s, search + tilted, if (tilted > search) "n" else "sdlog", call)
+  }
+  # The p-value at the root found in a bracket whose ends are [b, a] of the walk.
+  settle <- function(root, slope) {
+    pi <- logit_tail(root$u)
+    flagged <- unresolved(pi, slope)
+    if (!is.null(flagged)) {
+      return(flagged)
+    }
+    if (p_error(pi, logit_error(pi, slope) + interpolation_error(root, seen)) +
+        tilted_error(pi) > p_value_resolution) {
+      # The levels either side are too far apart to place the root between them; the
+      # larger, at which the limit is still short of mu, bounds it.
+      return(p_floor_bound(from_tail(evaluated_tail(root$hi)), small, TRUE, n, s, call))
+    }
+    from_tail(pi)
+  }
+  # A d within this of 0 is the rounding of H: the level is then the root.
+  tol_f <- 1e-13 * (1 + abs(h))
+
+  if (fa == 0) {
+    return(from_tail(0.5))
+  }
+  # Walk down from the middle in steps of 2 on the logit scale (a factor of about 7.4 in
+  # pi) until the interval reaches mu; the levels near 0, which are costly and may lie
+  # beyond the method's reach, are visited only when the p-value lies there. The walk ends
+  # at the smallest level the routine can take, or, for a small p-value from a tail
+  # accumulated towards 1, at the smallest tail it resolves to the resolution and the
+  # native routine computes at all (rounded up to two digits, so that the bound it gives
+  # reads plainly).
+  accuracy_floor <- small && !upper
+  tail_floor <- if (accuracy_floor) {
+    min(0.25, round_up(max(2 * tail_error / p_value_resolution, core_tail_floor * (1 + 1e-9))))
+  } else {
+    2^-53
+  }
+  u_floor <- stats::qlogis(tail_floor)
+  a <- 0
+  repeat {
+    # The floor is decided before the step is moved onto the grid of levels, which may
+    # put it on either side of u_floor.
+    at_floor <- a - 2 <= u_floor
+    b <- evaluated_logit(max(a - 2, u_floor))
+    fb <- d(b)
+    if (is.nan(fb)) {
+      return(p_bound(a, fa, b, d, tol_f, settle, function(a, b) {
+        if (!small && evaluated_tail(a) <= p_value_resolution) {
+          # The p-value is 1 - pi with pi below a tail this small: it is fixed to the
+          # resolution.
+          return(from_tail(evaluated_tail(a) / 2))
+        }
+        p_floor_bound(from_tail(evaluated_tail(a)), small,
+                      !upper && evaluated_tail(b) < core_tail_floor, n, s, call)
+      }))
+    }
+    if (fb >= 0) {
+      break
+    }
+    if (!small && logit_tail(b) < 1e-10) {
+      # The p-value is 1 - pi with pi below 1e-10, which fixes it to that accuracy.
+      return(from_tail(logit_tail(b) / 2))
+    }
+    if (at_floor) {
+      slope <- (fb - fa) / (a - b)
+      pi <- logit_tail(b)
+      flagged <- unresolved(pi, slope)
+      if (!is.null(flagged)) {
+        return(flagged)
+      }
+      if (fb > -slope * logit_error(pi, slope)) {
+        # Short of mu by less than its own error: the p-value is this tail, to the
+        # resolution.
+        return(from_tail(pi))
+      }
+      return(p_floor_bound(from_tail(evaluated_tail(b)), small, accuracy_floor, n, s, call))
+    }
+    a <- b
+    fa <- fb
+  }
+  settle(logit_root(b, fb, a, fa, d, tol_f), (fb - fa) / (a - b))
+}
+
+# x rounded up to two significant digits.
+round_up <- function(x) {
+  unit <- 10^(floor(log10(x)) - 1)
+  ceiling(x / unit) * unit
+}
+
+# The tail probability at logit u; the tail that the native routine evaluates there (a
+# multiple of 2^-53, see above), and its logit.
+logit_tail <- function(u) stats::plogis(u)
+evaluated_tail <- function(u) 1 - (1 - stats::plogis(u))
+evaluated_logit <- function(u) stats::qlogis(evaluated_tail(u))
+
+# The root of d(u) between lo (d >= 0) and hi (d < 0), by regula falsi with the Illinois
+# modification on levels the routine evaluates exactly; the last step interpolates
+# linearly between the closest levels either side. A level whose d is within tol_f of 0
+# (the rounding of H) is the root. Returns the root u and the bracket [lo, hi] it was
+# interpolated in (lo = hi = u for a root at a level).
+logit_root <- function(lo, f_lo, hi, f_hi, d, tol_f) {
+  at_level <- function(u) list(u = u, lo = u, hi = u)
+  w_lo <- f_lo
+  w_hi <- f_hi
+  last <- 0L
+  for (iteration in seq_len(100L)) {
+    if (f_lo == 0) {
+      return(at_level(lo))
+    }
+    if (hi - lo <= 1e-11) {
+      break
+    }
+    u <- lo + w_lo * (hi - lo) / (w_lo - w_hi)
+    # A point that the grid of levels moves onto an end gives way to the midpoint; with no
+    # level strictly inside the bracket, the search is done.
+    u <- evaluated_logit(u)
+    if (!(u > lo && u < hi)) {
+      u <- evaluated_logit((lo + hi) / 2)
+      if (!(u > lo && u < hi)) {
+        break
+      }
+    }
+    f <- d(u)
+    if (is.nan(f)) {
+      # Not seen inside a bracket whose ends were both reached; should it happen, the
+      # closest level known to reach mu is the answer.
+      return(at_level(lo))
+    }
+    if (abs(f) <= tol_f) {
+      return(at_level(u))
+    }
+    if (f >= 0) {
+      lo <- u
+      f_lo <- w_lo <- f
+      if (last == 1L) w_hi <- w_hi / 2
+      last <- 1L
+    } else {
+      hi <- u
+      f_hi <- w_hi <- f
+      if (last == -1L) w_lo <- w_lo / 2
+      last <- -1L
+    }
+  }
+  list(u = lo + f_lo * (hi - lo) / (f_lo - f_hi), lo = lo, hi = hi)
+}
+
+# The error, on the logit scale, of the root interpolated linearly in [lo, hi]: the
+# interpolant misses d by d''/2 (u - lo)(hi - u), with d'' estimated by the second divided
+# difference through lo, hi and the nearest other point evaluated, which moves the root by
+# that over d's slope; twice that is taken. It matters only where the levels either side
+# are far apart (tails near 2^-53); a root at a level has none.
+interpolation_error <- function(root, seen) {
+  if (!(root$hi > root$lo)) {
+    return(0)
+  }
+  f_at <- function(u) seen$f[match(u, seen$u)]
+  others <- which(seen$u != root$lo & seen$u != root$hi)
+  if (!length(others)) {
+    return(Inf)
+  }
+  third <- others[which.min(abs(seen$u[others] - root$u))]
+  u3 <- seen$u[third]
+  slope <- (f_at(root$hi) - f_at(root$lo)) / (root$hi - root$lo)
+  curvature <- ((seen$f[third] - f_at(root$lo)) / (u3 - root$lo) - slope) / (u3 - root$hi)
+  2 * abs(curvature) * (root$u - root$lo) * (root$hi - root$u) / abs(slope)
+}
+
+# A p-value beyond the method's reach. `a` is the smallest logit reached at which the limit
+# was still short of mu (d(a) = fa < 0, so the tail is below logit_tail(a)); `b` is the
+# first logit at which the limit could not be computed. A few halvings of the step close
+# in on the edge of the reach; if one of them reaches mu after all, the p-value is found as
+# usual by settle(); otherwise bound(a, b) gives the bound at the last level short of mu,
+# naming the cause from the first level beyond the reach.
+p_bound <- function(a, fa, b, d, tol_f, settle, bound) {
+  for (halving in 1:3) {
+    m <- evaluated_logit((a + b) / 2)
+    if (!(m < a && m > b)) break
+    fm <- d(m)
+    if (is.nan(fm)) {
+      b <- m
+    } else if (fm >= 0) {
+      return(settle(logit_root(m, fm, a, fa, d, tol_f), (fm - fa) / (a - m)))
+    } else {
+      a <- m
+      fa <- fm
+    }
+  }
+  bound(a, b)
+}
+
+# The bound returned for a p-value the search cannot reach, with the warning that names
+# the cause: the limit that would meet mu lies beyond the method's reach, or at a level too
+# extreme for its accuracy.
+p_floor_bound <- function(bound, small, accuracy, n, s, call) {
+  side <- if (small) "below" else "above"
+  warning(simpleWarning(if (accuracy) {
+    sprintf("the p-value lies at a level too extreme for the accuracy of Land's method for n = %s, sdlog = %s; it is %s %s and that bound is returned",
+            format(n), format(s), side, format_level(bound))
+  } else {
+    sprintf("the p-value lies beyond the reach of Land's method for n = %s, sdlog = %s; it is %s %s and that bound is returned",
+            format(n), format(s), side, format_level(bound))
+  }, call))
+  structure(bound, bound = side)
+}
+
+# NA, with the warning, for a p-value whose error would exceed the resolution: at a very
+# small sdlog the p-value moves by a large fraction of itself within the rounding of the
+# limits (or of log(mu)); at a very large n, within the error of the tilted t distribution.
+p_unresolved <- function(n, s, error, cause, call) {
+  why <- switch(cause,
+    sdlog = "sdlog is too small for the precision of the limits, about 1e-14 on the log scale",
+    n = "so large an n is beyond the accuracy of the tilted t distribution")
+  warning(simpleWarning(sprintf(
+    "the p-value cannot be resolved to %s by Land's method for n = %s, sdlog = %s: %s, which could move it by %s; it is NA",
+    format(p_value_resolution), format(n), format(s), why,
+    if (error < 1) paste("about", format(signif(error, 2)), "relative") else "more than its size"),
+    call))
+  NA_real_
+}
