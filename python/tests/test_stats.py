@@ -200,6 +200,24 @@ def test_a_pvalue_below_the_methods_resolution_is_zero_with_a_warning():
     assert result.pvalue == 0
 
 
+def test_a_tail_against_the_end_of_the_range_is_a_value_not_a_warning():
+    # Three observations: u = sin(theta) has the density e^(c u) on (-1, 1), c = -3 r0/2,
+    # so P(u < u0) = (1 - e^(c (1 + u0))) / (1 - e^(2c)), here with u0 within 3e-29 of -1.
+    n, ybar, s, mu = 3, -1e14, 1.0, 1.0
+    mp.mp.dps = 60
+    x0 = mp.mpf(ybar) - mp.log(mu)
+    r0 = mp.sqrt(x0 ** 2 + mp.mpf(2) * s ** 2 / 3)
+    c = -3 * r0 / 2
+    truth = -mp.expm1(c * (1 + x0 / r0)) / -mp.expm1(2 * c)
+    with pytest.warns(RuntimeWarning) as record:
+        result = velbrook.land_ci_summary(n, ybar, s, alternative="less", mu=mu)
+    # the limit itself, exp of about -1e14, is rightly flagged; the p-value is not
+    assert [str(w.message) for w in record] == [
+        "the upper limit for n = 3, sdlog = 1.0 is below the smallest double (4.9e-324); it "
+        "is 0"]
+    assert result.pvalue == pytest.approx(float(truth), rel=1e-9)
+
+
 # ---------------------------------------------------------------------------------------
 # Bad input and limits beyond reach
 
@@ -563,6 +581,12 @@ def test_each_nan_limit_names_its_cause_and_level():
         (dict(n=3, sdlog=2.0, confidence_level=1 - 1e-6, method="umpu"),
          "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 2.0 at level "
          "0.999999; it is NaN"),
+        # a lower limit needs the quantile at the confidence level itself, which the core
+        # does not resolve above 1 - 1e-7 (at 1 - 1e-15 it was 2.32 against about 2.635)
+        (dict(n=500, meanlog=1.0, sdlog=0.1, confidence_level=1 - 1e-15,
+              alternative="greater"),
+         "the lower limit at level 0.999999999999999 is too extreme for the accuracy of "
+         "Land's method for n = 500, sdlog = 0.1; it is NaN"),
     ]
     for kwargs, message in cases:
         args = {"n": 10, "meanlog": 0.0, "sdlog": 0.5, **kwargs}
@@ -583,6 +607,16 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
         "Land's H cannot be computed where 1 - p rounds to 1 in double precision for 2 of 3 "
         "values (first: n = 10.0, s = 0.5, p = 1e-20); NaN returned"]
     assert record[0].filename == __file__
+    assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
+    # below 1e-7 the level is too extreme for the accuracy, above 1 - 1e-4 (n = 3) beyond
+    # the method's reach: one warning for each cause
+    with pytest.warns(RuntimeWarning) as record:
+        h = velbrook.land_h([10, 10, 10, 3], 1.0, [1e-6, 1e-8, 1e-15, 1 - 1e-6])
+    assert [str(w.message) for w in record] == [
+        "Land's H is at a level too extreme for the method's accuracy for 2 of 4 values "
+        "(first: n = 10.0, s = 1.0, p = 1e-08); NaN returned",
+        "Land's H is beyond the method's reach for 1 of 4 values (first: n = 3.0, s = 1.0, "
+        "p = 0.999999); NaN returned"]
     assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
 
 

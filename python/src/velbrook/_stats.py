@@ -212,13 +212,21 @@ def _warn_elements(flags: np.ndarray, label, message: Callable[[str, int], str],
     warn(text)
 
 
-def _nan_message(side: str, where: str, level: float, evaluated: float) -> str:
+# The native quantiles are NaN at levels above this one: there the distribution function,
+# accumulated up towards 1, no longer resolves the upper tail to 1e-6 of itself.
+_MAX_RESOLVED_LEVEL = 1 - 1e-7
+
+
+def _nan_message(side: str, where: str, level: float, evaluated: float, method: str) -> str:
     """Why a limit at ``level`` whose arguments are valid is NaN; ``evaluated`` is the level
     of the lower limit that the core was given for it."""
     shown = _checks.format_level(level)
     if evaluated in (0.0, 1.0):
         return (f"the {side} limit cannot be computed {where} at level {shown}: 1 - {shown} "
                 "rounds to 1 in double precision; it is NaN")
+    if method != "umpu" and evaluated > _MAX_RESOLVED_LEVEL:
+        return (f"the {side} limit at level {shown} is too extreme for the accuracy of Land's "
+                f"method {where}; it is NaN")
     return (f"the {side} limit is beyond the reach of Land's method {where} at level {shown}; "
             "it is NaN")
 
@@ -247,9 +255,10 @@ def _limits(n, ybar, s, level, alternative, method, label):
         if side not in levels:
             continue
         q = levels[side]
-        evaluated = 1 - q if alternative == "less" else q
+        evaluated = q if side == "lower" else 1 - q
         _warn_elements(valid & np.isnan(values), label,
-                       lambda where, i: _nan_message(side, where, q, evaluated), n=n, s=s)
+                       lambda where, i: _nan_message(side, where, q, evaluated, method),
+                       n=n, s=s)
         _warn_elements(valid & np.isinf(values), label, lambda where, i: (
             f"the {side} limit {where} exceeds the largest double (1.8e308); it is inf"),
             n=n, s=s)
@@ -389,7 +398,7 @@ def land_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
     -----
     RuntimeWarning
         For each kind of value that could not be computed (a limit beyond the reach of
-        Land's method, a p-value below 1e-300, a limit or estimate beyond the range of
+        Land's method or at a level too extreme for its accuracy, a p-value below 1e-300, a limit or estimate beyond the range of
         doubles), naming the first group concerned. A NaN argument gives NaN results for
         its group, without a warning.
 
@@ -671,9 +680,11 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
     masked = np.logical_or.reduce([np.broadcast_to(m, shape) for m in masks])
     unreached = np.isnan(values) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a) | masked)
     rounded = unreached & (1 - p_a == 1)
+    extreme = unreached & ~rounded & (1 - p_a > _MAX_RESOLVED_LEVEL)
     for flags, cause in ((rounded, "cannot be computed where 1 - p rounds to 1 in double "
                           "precision"),
-                         (unreached & ~rounded, "is beyond the method's reach")):
+                         (extreme, "is at a level too extreme for the method's accuracy"),
+                         (unreached & ~rounded & ~extreme, "is beyond the method's reach")):
         first = np.flatnonzero(flags)
         if first.size:
             i = int(first[0])
