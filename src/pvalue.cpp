@@ -6,7 +6,7 @@
 // = sin(theta) under the tilted t distribution with nu = n - 1 and tilt -r/2. So g(x) > 0
 // exactly when F_x(x/r) > p, F_x being the distribution function of u at the tilt that x
 // gives. For a hypothesised mean mu put x0 = ybar - log mu, r0 = sqrt(x0^2 + A) and
-// u0 = x0/r0: the limit at level p lies at or below log mu exactly when F(u0) >= p, with F at
+// u0 = x0/r0: the limit at level p lies at or above log mu exactly when F(u0) >= p, with F at
 // tilt -r0/2. The level at which the limit passes through log mu is therefore F(u0), and
 //   p-value for "less"    (the upper limit at 1 - alpha below mu)  = F(u0),
 //   p-value for "greater" (the lower limit at 1 - alpha above mu)  = 1 - F(u0),
