@@ -120,6 +120,16 @@ double lognormal_pvalue_two_sided(double n, double ybar, double s, double mu) {
 // small; below asin(m) the same holds mirrored.
 namespace {
 
+// Whether the tail beyond the region's far end, found by the search, is held to
+// max_tail_error of the p-value p. Where that end lies within the sliver next to the end
+// of the range that the record leaves out, or where the tail there moves by more than that
+// over the search's tolerance, it is not: for n = 3 the p-value would then be little more
+// than the near tail alone (9.9e-31 for 6.0e-29).
+template <class Dist>
+bool far_end_resolved(const Dist& dist, double angle, bool upper, double p) {
+  return tail_angle_error(dist, angle, upper) <= max_tail_error * p * dist.total_mass;
+}
+
 // The UMPU p-value on one record, as described above, with the test point at angle0.
 template <class Dist>
 double umpu_pvalue(Dist& dist, double angle0) {
@@ -135,12 +145,14 @@ double umpu_pvalue(Dist& dist, double angle0) {
     // No sign change (NaN) means angle0 lies so close to the centre that the tails balance
     // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
     p = dist.cdf(std::isnan(angle1) ? centre : angle1) + dist.ccdf(angle0);
+    if (!std::isnan(angle1) && !far_end_resolved(dist, angle1, false, p)) return nan;
   } else {
     const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, angle0);
     const double angle2 = brent_root(
         [&](double a) { return lower + centred_sine_mass(dist, mean, a, dist.upper_cutoff); },
         centre, dist.upper_cutoff, dist.search_abs_tol);
     p = dist.cdf(angle0) + dist.ccdf(std::isnan(angle2) ? centre : angle2);
+    if (!std::isnan(angle2) && !far_end_resolved(dist, angle2, true, p)) return nan;
   }
   return p;
 }

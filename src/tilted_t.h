@@ -156,6 +156,21 @@ constexpr double max_level = 1 - 1e-7;
 // range is cut off.
 constexpr double max_tail_error = 1e-9;
 
+// What the mass of the tail beyond angle (the upper tail if upper, else the lower) can be
+// wrong by, relative to the total mass, when angle was found by Brent's method at the
+// record's tolerance: the search's tolerance times the density there, and at most the
+// density at the cutoff times its distance from the end of the range for the mass the
+// record leaves out on that side.
+template <class Dist>
+double tail_angle_error(const Dist& dist, double angle, bool upper) {
+  const double cut = upper ? dist.upper_cutoff : dist.lower_cutoff;
+  const double end = upper ? dist.upper_end : dist.lower_end;
+  const double search =
+      dist.relative_density(angle) * (brent_rel_tol * std::fabs(angle) + dist.search_abs_tol);
+  const double beyond = dist.relative_density(cut) * std::fabs(end - cut);
+  return search + beyond;
+}
+
 // The angle at which dist's distribution function reaches target (0 < target < 1), by
 // Brent's method between the cutoffs, or NaN where the level lies beyond what the search
 // resolves (above), or where the search ends at its iteration cap.
@@ -172,12 +187,7 @@ double resolved_quantile_angle(const Dist& dist, double target) {
   bool met;
   const double angle =
       brent_root(excess, dist.lower_cutoff, dist.upper_cutoff, dist.search_abs_tol, &met);
-  const double cut = upper ? dist.upper_cutoff : dist.lower_cutoff;
-  const double end = upper ? dist.upper_end : dist.lower_end;
-  const double search =
-      dist.relative_density(angle) * (brent_rel_tol * std::fabs(angle) + dist.search_abs_tol);
-  const double beyond = dist.relative_density(cut) * std::fabs(end - cut);
-  if (!(met && search + beyond <= max_tail_error * tail * dist.total_mass)) {
+  if (!(met && tail_angle_error(dist, angle, upper) <= max_tail_error * tail * dist.total_mass)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   return angle;

@@ -200,6 +200,16 @@ def test_a_pvalue_below_the_methods_resolution_is_zero_with_a_warning():
     assert result.pvalue == 0
 
 
+def test_an_unresolved_umpu_pvalue_is_nan_with_its_cause():
+    # n = 3: the unbiased region's far end lies within the sliver next to the end of the
+    # range that the record leaves out; the near tail alone was 9.9e-31 for 6.0e-29.
+    with pytest.warns(RuntimeWarning) as record:
+        result = velbrook.land_ci_summary(3, 20.26, 0.1, method="umpu", mu=1.0)
+    assert math.isnan(result.pvalue)
+    assert "the p-value for mu = 1.0 for n = 3, sdlog = 0.1 lies at a level too extreme for " \
+           "the accuracy of Land's method; it is NaN" in [str(w.message) for w in record]
+
+
 def test_a_tail_against_the_end_of_the_range_is_a_value_not_a_warning():
     # Three observations: u = sin(theta) has the density e^(c u) on (-1, 1), c = -3 r0/2,
     # so P(u < u0) = (1 - e^(c (1 + u0))) / (1 - e^(2c)), here with u0 within 3e-29 of -1.

@@ -202,6 +202,9 @@ inline bool acceptable(const function& f, const double* a, double v) {
 // saw. The probabilities involved are each accumulated from their own end to about 1e-13 of
 // their size; the relations are held to a few times that.
 constexpr double relation_tol = 1e-12;
+// The largest two-sided p-value at which the UMPU p-value may be NaN on its own (its far
+// end unresolved): measured up to 5e-26 over the driver's tuples.
+constexpr double umpu_far_end_level = 1e-20;
 
 struct property {
   const char* name;
@@ -260,6 +263,12 @@ inline const property properties[] = {
        const double two = land::lognormal_pvalue_two_sided(a[0], a[1], a[2], a[3]);
        const double umpu = land::lognormal_pvalue_umpu(a[0], a[1], a[2], a[3]);
        *seen = "less greater two-sided umpu " + numbers({less, greater, two, umpu});
+       // The UMPU p-value alone is NaN where the unbiased region's far end lies too near
+       // an end of the range to hold its tail, which takes a region that leaves out only a
+       // tiny mass.
+       if (std::isnan(umpu) && !std::isnan(two) && two <= umpu_far_end_level) {
+         return std::fabs(less + greater - 1) <= relation_tol;
+       }
        if (std::isnan(less) || std::isnan(greater) || std::isnan(two) || std::isnan(umpu)) {
          return std::isnan(less) && std::isnan(greater) && std::isnan(two) && std::isnan(umpu);
        }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -330,20 +331,31 @@ TEST(ReferencePValue, Umpu) {
   // test statistic; the other end is searched for in the angle to 5e-16, which adds the
   // floor of a tail beyond it (the table gives its angle's distance from the end of the
   // range). At n = 3 and 5 that end lies close to the end where the density is largest.
+  // Where that floor approaches the 1e-9 of the p-value to which the far tail must be held,
+  // the answer is NaN: at n = 3 and p-values near 1e-11 (the far end 2e-6 from the end of
+  // the range), at n = 5 near 1e-29 (2e-8), and at n = 3 near 1e-29, where the far end lies
+  // inside the 1e-14 that the record leaves out and the near tail alone (1e-30) was
+  // returned for 6e-29.
   constexpr double far_end_tol = 5e-16;
+  constexpr double unresolved_floor = 1e-10;
   probability_errors e;
+  int unresolved = 0;
   for (const reference_row& r : reference_rows("pvalue_umpu")) {
     const double n = r.a1, ybar = r.a2, s = r.a3;
     const test_point x = test_point_of(n, ybar, s);
     const std::string where = at("n", n, "ybar", ybar, "s", s, "p", static_cast<double>(r.v1));
-    e.add(land::lognormal_pvalue_umpu(n, ybar, s, 1), r.v1, r.v2, x.nu, x.q, x.theta, where,
-          angle_floor(x.nu, far_end_tol, r.v3));
+    const double got = land::lognormal_pvalue_umpu(n, ybar, s, 1);
+    const long double far_floor = angle_floor(x.nu, far_end_tol, r.v3);
+    if (std::isnan(got)) {
+      EXPECT_GT(far_floor, unresolved_floor) << where;
+      ++unresolved;
+      continue;
+    }
+    e.add(got, r.v1, r.v2, x.nu, x.q, x.theta, where, far_floor);
   }
+  EXPECT_EQ(unresolved, 9);
   // measured 8.4e-14 at n 51, ybar -4.55, s 3, p 0.947
   EXPECT_LE(e.ordinary.value, 2.5e-13) << e.ordinary.where;
-  // measured 1.96 at n 3, ybar 22.39, s 3, p 6.75e-29: the far end lies 2e-15 from the end
-  // of the range, inside the 1e-14 that the record leaves out, the floor is 0.5 and the
-  // p-value (1e-30, the upper tail alone) holds not even its order of magnitude
   EXPECT_LE(e.floored.value, 5.9) << e.floored.where;
 }
 
@@ -456,20 +468,32 @@ TEST(ReferenceLandH, DeepTails) {
 
 TEST(ReferenceTiltedT, UnbiasedRegionAtSmallLevels) {
   // Solved from its tails below alpha = 1e-3. Backward as in UnbiasedRegion, relative to
-  // alpha: the mass by which the conditions are missed, as a part of the level.
-  worst_error central, backward;
+  // alpha: the mass by which the conditions are missed, as a part of the level. Every level
+  // of the table is resolved but alpha = 1e-12 at nu = 3, where an end's angle no longer
+  // holds its tail and the answer is NaN; at nu = 3 the ends lie near the end of the range,
+  // and are less accurate.
+  worst_error central, backward, central_few, backward_few;
   for (const reference_row& r : reference_rows("region_tail")) {
-    const double alpha = r.a3;
-    const land::interval got = land::t_land_two_sided(r.a1, r.a2, alpha);
-    const std::string where = at("nu", r.a1, "b", r.a2, "alpha", alpha);
-    central.add(std::fmax(forward(got.lower, r.v1), forward(got.upper, r.v2)), where);
-    backward.add(std::fmax(std::fabs(got.lower - r.v1), std::fabs(got.upper - r.v2)) / r.v3 / alpha,
-                 where);
+    const double nu = r.a1, alpha = r.a3;
+    const land::interval got = land::t_land_two_sided(nu, r.a2, alpha);
+    const std::string where = at("nu", nu, "b", r.a2, "alpha", alpha);
+    if (std::isnan(got.lower) || std::isnan(got.upper)) {
+      EXPECT_FALSE(nu >= 5 || alpha >= 1e-9) << where;
+      continue;
+    }
+    (nu >= 5 ? central : central_few)
+        .add(std::fmax(forward(got.lower, r.v1), forward(got.upper, r.v2)), where);
+    (nu >= 5 ? backward : backward_few)
+        .add(std::fmax(std::fabs(got.lower - r.v1), std::fabs(got.upper - r.v2)) / r.v3 / alpha,
+             where);
   }
-  // measured 1.8e-15 at nu 10, b -10, alpha 1e-9
+  // measured 1.85e-15 at nu 10, b -10, alpha 1e-9
   EXPECT_LE(central.value, 5.5e-15) << central.where;
   // measured 3.9e-14 at nu 100, b -10, alpha 1e-7
   EXPECT_LE(backward.value, 1.2e-13) << backward.where;
+  // measured 3.0e-13 and 8.5e-13 at nu 3, b -10, alpha 1e-9
+  EXPECT_LE(central_few.value, 9e-13) << central_few.where;
+  EXPECT_LE(backward_few.value, 2.6e-12) << backward_few.where;
 }
 
 TEST(ReferenceLandH, UmpuPairAtLevelsNearOne) {
@@ -482,10 +506,19 @@ TEST(ReferenceLandH, UmpuPairAtLevelsNearOne) {
     ASSERT_TRUE(lo.a1 == hi.a1 && lo.a2 == hi.a2 && lo.a3 == hi.a3);
     const double n = lo.a1, s = lo.a2, conf = lo.a3;
     const land::interval got = land::H_two_sided_umpu(n, s, conf);
-    root.add(root_error(got.lower, lo.v1, n, s), lo.v2, std::fabs(lo.v2) + s * s / 2, lo.v3, true,
-             at("lower n", n, "s", s, "conf", conf));
-    root.add(root_error(got.upper, hi.v1, n, s), hi.v2, std::fabs(hi.v2) + s * s / 2, hi.v3, true,
-             at("upper n", n, "s", s, "conf", conf));
+    // As the one-sided H, resolved where its walk reaches the root: for n = 3 the ends at
+    // these levels may lie beyond it (NaN).
+    const bool resolved = 1 - conf >= deepest_h(n);
+    for (const auto& [end, row, name] : {std::tuple{got.lower, lo, "lower n"},
+                                         std::tuple{got.upper, hi, "upper n"}}) {
+      const std::string where = at(name, n, "s", s, "conf", conf);
+      if (std::isnan(end)) {
+        EXPECT_FALSE(resolved) << where;
+        continue;
+      }
+      root.add(root_error(end, row.v1, n, s), row.v2, std::fabs(row.v2) + s * s / 2, row.v3,
+               true, where);
+    }
   }
   // measured 1.0e-15 at lower member, n 11, s 3, conf 1 - 1e-6
   EXPECT_LE(root.near_one.value, 3e-15) << root.near_one.where;

@@ -63,7 +63,8 @@ struct worst_error {
   double value = 0;
   std::string where;
   void add(long double error, const std::string& at) {
-    if (!(error <= value)) {  // a NaN error is always the worst
+    if (std::isnan(value)) return;  // a NaN error stays the worst
+    if (!(error <= value)) {
       value = static_cast<double>(error);
       where = at;
     }

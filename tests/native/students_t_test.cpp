@@ -243,11 +243,14 @@ TEST(StudentsT, QuantileMatchesR) {
 }
 
 // Lower tails of one and two degrees of freedom, in forms without cancellation:
-// 1/2 - atan(u)/pi = atan(1/u)/pi and 1/2 - u/(2 sqrt(u^2 + 2)) = 1/(r (r + u)), r = sqrt(u^2 + 2).
+// 1/2 - atan(u)/pi = atan(1/u)/pi and 1/2 - u/(2 sqrt(u^2 + 2)) = 1/(r (r + u)), r = sqrt(u^2 + 2),
+// which is also (r - u)/(2r) since r^2 - u^2 = 2. For small u that second form is used:
+// r (r + u) then lies just below 2, and the WebAssembly build's quad-precision division
+// returns 1 for 1/(2 - 2^-112).
 long double cauchy_lower_tail(long double u) { return std::atan(1 / u) / pi_l; }
 long double two_df_lower_tail(long double u) {
   const long double r = std::sqrt(u * u + 2);
-  return 1 / (r * (r + u));
+  return u < 1 ? (r - u) / (2 * r) : 1 / (r * (r + u));
 }
 
 TEST(StudentsT, OneAndTwoDegreesOfFreedomFollowClosedForms) {

@@ -411,6 +411,8 @@
     return `${formatNumber(level * 100, 10)}%`;
   }
 
+  const MAX_RESOLVED_LEVEL = 1 - 1e-7;
+
   // One sample's results. Where the method cannot reach a limit or the p-value, the value
   // is NaN and a note says so in words.
   function landResult(m, summary, settings) {
@@ -423,7 +425,14 @@
     const level = choice.sides.length === 2 ? 1 - (1 - conf) / 2 : conf;
     for (const side of choice.sides) {
       if (Number.isNaN(bounds[side])) {
-        notes.push(`The ${side} limit is beyond the reach of Land's method for n = ${n} and ` +
+        // The core's quantiles are NaN above this level, where the distribution function,
+        // accumulated up towards 1, no longer resolves the upper tail; a lower limit at
+        // level q needs the quantile at q itself, an upper one that at 1 - q.
+        const evaluated = side === "lower" ? level : 1 - level;
+        const cause = interval !== "umpu" && evaluated > MAX_RESOLVED_LEVEL
+          ? "at a level too extreme for the accuracy of Land's method"
+          : "beyond the reach of Land's method";
+        notes.push(`The ${side} limit is ${cause} for n = ${n} and ` +
           `an SD of the logs of ${formatNumber(sdlog, 6)} at ${interval === "umpu" ? "confidence" : "level"} ` +
           `${formatLevel(interval === "umpu" ? conf : level)}, so it is not given.`);
       }
@@ -437,7 +446,11 @@
       const p = m[choice.test](n, meanlog, sdlog, action);
       result.pValue = p;
       if (Number.isNaN(p)) {
-        notes.push(`The p-value is beyond the reach of Land's method for n = ${n} and an SD ` +
+        // Only the UMPU p-value is NaN for valid summaries: where its region's far end lies
+        // too near an end of the range to hold its tail.
+        const cause = interval === "umpu" ? "at a level too extreme for the accuracy of"
+          : "beyond the reach of";
+        notes.push(`The p-value is ${cause} Land's method for n = ${n} and an SD ` +
           `of the logs of ${formatNumber(sdlog, 6)}, so it is not given.`);
       } else {
         result.sentence = pValueSentence(p, conf, choice.claim, action);

@@ -192,6 +192,18 @@ test("a limit beyond the method's reach is NaN and a note in words", () => {
   assert.match(r.notes[0], /^The upper limit is beyond the reach of Land's method for n = 3/);
 });
 
+test("a value the method does not resolve is NaN and a note naming that cause", () => {
+  // A lower limit at 1 - 1e-9 needs the quantile at that level, above the 1 - 1e-7 the core
+  // resolves; the UMPU p-value for n = 3 far out has its region's far end within the sliver
+  // next to the end of the range that the core leaves out.
+  const lower = S.landResult(m, { n: 500, meanlog: 1, sdlog: 0.1 }, { conf: 1 - 1e-9, interval: "lower", action: null });
+  assert.ok(Number.isNaN(lower.lcl));
+  assert.match(lower.notes[0], /^The lower limit is at a level too extreme for the accuracy of Land's method for n = 500/);
+  const umpu = S.landResult(m, { n: 3, meanlog: 20.26, sdlog: 0.1 }, { conf: 0.95, interval: "umpu", action: 1 });
+  assert.ok(Number.isNaN(umpu.pValue));
+  assert.match(umpu.notes.at(-1), /^The p-value is at a level too extreme for the accuracy of Land's method for n = 3/);
+});
+
 test("the report and the CSV carry the results and the version", () => {
   const result = S.landResult(m, published, { conf: 0.95, interval: "upper", action: 12 });
   const run = { source: "summaries typed in", settings: { conf: 0.95, interval: "upper", action: 12 },

@@ -284,9 +284,12 @@ def _pvalues(n, ybar, s, mu, alternative, method, label):
     def mu_text(where: str, i: int) -> str:
         return f"for mu = {flat_mu[i]!r} {where}"
 
+    # The UMPU p-value is NaN where its region's far end lies too near an end of the range
+    # to hold its tail; any p-value where the test statistic overflows.
+    cause = ("lies at a level too extreme for the accuracy of Land's method" if method == "umpu"
+             else "is beyond the reach of Land's method")
     _warn_elements(valid & np.isnan(p), label, lambda where, i: (
-        f"the p-value {mu_text(where, i)} is beyond the reach of Land's method; it is NaN"),
-        n=n, s=s)
+        f"the p-value {mu_text(where, i)} {cause}; it is NaN"), n=n, s=s)
     # The distribution's range ends where its density is e^-700 of its peak.
     _warn_elements(valid & (p == 0), label, lambda where, i: (
         f"the p-value {mu_text(where, i)} is below 1e-300, the smallest that Land's method "
