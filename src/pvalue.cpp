@@ -18,7 +18,6 @@
 
 #include "land.h"
 #include "land_equation.h"
-#include "quadrature.h"
 #include "root.h"
 #include "tilted_t.h"
 #include "tilted_t_centred.h"
@@ -65,23 +64,6 @@ double pvalue_at(const test_point& point, Value&& value) {
   }
   t_land_distribution dist(point.nu, point.tilt);
   return at_most_one(value(dist, point.theta));
-}
-
-// The integral of (statistic - mean) f from a to b, split at the mode. The callers
-// integrate a tail that lies wholly on one side of the statistic's mean, where the integrand
-// keeps one sign.
-template <class Dist>
-double centred_sine_mass(const Dist& dist, double mean, double a, double b) {
-  const auto piece = [&dist, mean](double lo, double hi) {
-    return integrate_adaptive(
-        [&dist, mean](double angle) {
-          double statistic;
-          const double f = dist.density(angle, &statistic);
-          return (statistic - mean) * f;
-        },
-        lo, hi);
-  };
-  return split_at_mode(dist, piece, a, b);
 }
 
 }  // namespace
@@ -138,18 +120,18 @@ double umpu_pvalue(Dist& dist, double angle0) {
   const double centre = dist.angle_of_statistic(mean);
   double p;
   if (angle0 >= centre) {
-    const double upper = centred_sine_mass(dist, mean, angle0, dist.upper_cutoff);
+    const double upper = centred_statistic_mass(dist, mean, angle0, dist.upper_cutoff);
     const double angle1 = brent_root(
-        [&](double a) { return centred_sine_mass(dist, mean, dist.lower_cutoff, a) + upper; },
+        [&](double a) { return centred_statistic_mass(dist, mean, dist.lower_cutoff, a) + upper; },
         dist.lower_cutoff, centre, dist.search_abs_tol);
     // No sign change (NaN) means angle0 lies so close to the centre that the tails balance
     // within the integrals' resolution: the region has shrunk to that point, alpha to 1.
     p = dist.cdf(std::isnan(angle1) ? centre : angle1) + dist.ccdf(angle0);
     if (!std::isnan(angle1) && !far_end_resolved(dist, angle1, false, p)) return nan;
   } else {
-    const double lower = centred_sine_mass(dist, mean, dist.lower_cutoff, angle0);
+    const double lower = centred_statistic_mass(dist, mean, dist.lower_cutoff, angle0);
     const double angle2 = brent_root(
-        [&](double a) { return lower + centred_sine_mass(dist, mean, a, dist.upper_cutoff); },
+        [&](double a) { return lower + centred_statistic_mass(dist, mean, a, dist.upper_cutoff); },
         centre, dist.upper_cutoff, dist.search_abs_tol);
     p = dist.cdf(angle0) + dist.ccdf(std::isnan(angle2) ? centre : angle2);
     if (!std::isnan(angle2) && !far_end_resolved(dist, angle2, true, p)) return nan;

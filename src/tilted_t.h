@@ -201,6 +201,23 @@ double split_at_mode(const Dist& dist, Integral&& integral, double a, double b) 
   return integral(a, b);
 }
 
+// The integral of (statistic - mean) f from a to b, split at the mode: the unbiased
+// region's condition over a tail. A tail that lies wholly on one side of the statistic's
+// mean keeps the integrand's sign.
+template <class Dist>
+double centred_statistic_mass(const Dist& dist, double mean, double a, double b) {
+  const auto piece = [&dist, mean](double lo, double hi) {
+    return integrate_adaptive(
+        [&dist, mean](double angle) {
+          double statistic;
+          const double f = dist.density(angle, &statistic);
+          return (statistic - mean) * f;
+        },
+        lo, hi);
+  };
+  return split_at_mode(dist, piece, a, b);
+}
+
 // The target-quantile on the t scale; the caller guarantees nu >= 2 and 0 < target < 1.
 double tilted_t_quantile(double nu, double b, double target);
 

@@ -49,21 +49,6 @@ double upper_tail_mass(const Dist& dist, double a) {
   return (dist.total_mass - dist.left_mass) + dist.mass(a, dist.mode);
 }
 
-// The integral of (statistic - mean) f from a to b, split at the mode.
-template <class Dist>
-double centred_statistic_mass(const Dist& dist, double mean, double a, double b) {
-  const auto piece = [&dist, mean](double lo, double hi) {
-    return integrate_adaptive(
-        [&dist, mean](double angle) {
-          double statistic;
-          const double f = dist.density(angle, &statistic);
-          return (statistic - mean) * f;
-        },
-        lo, hi);
-  };
-  return split_at_mode(dist, piece, a, b);
-}
-
 // The region from its tails. With m the statistic's mean S/M, the conditions above are
 //   L(a1) + U(a2) = alpha M  and  C_L(a1) + C_U(a2) = 0,
 // L and U the masses below a1 and above a2, C_L and C_U the integrals of (statistic - m) f
