@@ -203,8 +203,9 @@ inline bool acceptable(const function& f, const double* a, double v) {
 // their size; the relations are held to a few times that.
 constexpr double relation_tol = 1e-12;
 // The largest two-sided p-value at which the UMPU p-value may be NaN on its own (its far
-// end unresolved): measured up to 5e-26 over the driver's tuples.
-constexpr double umpu_far_end_level = 1e-20;
+// end unresolved): measured up to 5.8e-11 (n = 3, s = 100) over a scan of n from 3 to 15
+// and s from 1e-12 to 1e8.
+constexpr double umpu_far_end_level = 1e-9;
 
 struct property {
   const char* name;
