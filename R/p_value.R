@@ -29,6 +29,25 @@ upper_tail_abs_error <- function(n, s) 5e-15 * (1 + s / 5) * (1 + n / 100)
 # (6e-13 at 1e6, 1.6e-8 at 1e11, 1.3e-4 at 1e15), all below this.
 large_n_rel_error <- function(n) 0.01 * .Machine$double.eps * n
 
+# The relative error of a tail that Land's equation places near an end of the range of
+# u = x / r: u is formed in double precision, to about the double precision absolutely,
+# and a tail within delta = 1 - |u| of the end behaves like delta^(nu / 2) while the
+# density's other factors, (1 -+ u)^(nu / 2 - 1) and e^(c u) with |c| = (nu + 1) r0 / 2,
+# hardly change over it, that is while (|c| + nu / 2) delta is below 1; the tail then
+# moves by nu / 2 times the double precision over delta, relative, and by that over
+# (|c| + nu / 2) delta beyond. It is large where log(mu) lies many standard errors from
+# ybar with few observations: for n = 3, s = 1.8e-5 and ybar - log(mu) = -5 (delta = 4e-12)
+# it is 5e-5, against the 3.2e-5 measured against the closed form.
+end_rel_error <- function(n, ybar, s, mu) {
+  nu <- n - 1
+  x0 <- ybar - log(mu)
+  a <- (s * nu) * s / n
+  r0 <- sqrt(x0 * x0 + a)
+  delta <- a / (r0 * (r0 + abs(x0)))  # 1 - |x0 / r0| without cancellation
+  spread <- max(1, ((nu + 1) * r0 / 2 + nu / 2) * delta)
+  (nu / 2) * .Machine$double.eps / delta / spread
+}
+
 land_p_value <- function(n, ybar, s, mu, alternative, call) {
   point <- test_point(n, ybar, s, mu)
   tilt <- small_tilt_p_value(point, alternative)
@@ -177,9 +196,13 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
   # and the relative error of the p-value that an error e in the logit gives.
   logit_error <- function(pi, slope) dh / slope + tail_error / (pi * (1 - pi))
   p_error <- function(pi, e) (1 - pi) * e * (if (small) 1 else pi / (1 - pi))
-  # The error of the p-value at tail pi, with the tilted t distribution's own at large n;
-  # when it exceeds the resolution, NA with its cause.
-  tilted_error <- function(pi) large_n_rel_error(n) * (if (small) 1 else pi / (1 - pi))
+  # The error of the p-value at tail pi, with the tilted t distribution's own at large n
+  # and that of a tail near an end of the range; when it exceeds the resolution, NA with
+  # its cause.
+  end_error <- end_rel_error(n, ybar, s, mu)
+  tilted_error <- function(pi) {
+    (large_n_rel_error(n) + end_error) * (if (small) 1 else pi / (1 - pi))
+  }
   unresolved <- function(pi, slope) {
     # An H that did not grow over the step has an error that swamps its change.
     search <- if (slope > 0) p_error(pi, logit_error(pi, slope)) else Inf
@@ -187,7 +210,8 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
     if (search + tilted <= p_value_resolution) {
       return(NULL)
     }
-    p_unresolved(n, s, search + tilted, if (tilted > search) "n" else "sdlog", call)
+    cause <- if (tilted <= search) "sdlog" else if (end_error > large_n_rel_error(n)) "end" else "n"
+    p_unresolved(n, s, search + tilted, cause, call)
   }
   # The p-value at the root found in a bracket whose ends are [b, a] of the walk.
   settle <- function(root, slope) {
@@ -397,7 +421,8 @@ p_floor_bound <- function(bound, small, accuracy, n, s, call) {
 p_unresolved <- function(n, s, error, cause, call) {
   why <- switch(cause,
     sdlog = "sdlog is too small for the precision of the limits, about 1e-14 on the log scale",
-    n = "so large an n is beyond the accuracy of the tilted t distribution")
+    n = "so large an n is beyond the accuracy of the tilted t distribution",
+    end = "mu lies so far from the estimate, for so small an sdlog and n, that Land's equation loses the digits that place the limit there")
   warning(simpleWarning(sprintf(
     "the p-value cannot be resolved to %s by Land's method for n = %s, sdlog = %s: %s, which could move it by %s; it is NA",
     format(p_value_resolution), format(n), format(s), why,

@@ -114,6 +114,13 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
     \item At very large \eqn{n} the tilted t distribution itself loses digits, about
       \eqn{0.01 n} times the double precision relative: a p-value that this leaves
       unresolved (above about \eqn{n = 4.5 \times 10^{11}}{n = 4.5e11}) is \code{NA}.
+    \item With few observations, a tiny \code{sdlog} and \code{mu} many standard errors
+      from the estimate, the limit that meets \code{mu} has \eqn{u = x/r} within about
+      \eqn{10^{-10}}{1e-10} of an end of its range, which Land's equation forms in double
+      precision; the tail there moves by \eqn{\nu/2} times the double precision over
+      \eqn{1 - |u|}, relative. Where that exceeds the resolution the p-value is \code{NA},
+      with a warning that says so (for example
+      \code{land_ci_summary(3, 0, 1.78e-5, "less", mu = 148.4)}).
   }
   A bound has class \code{c("land_htest", "htest")}, its \code{p.value.bound} is
   \code{"below"} or \code{"above"} (for a p-value near 1), and it prints as

@@ -33,7 +33,7 @@ double lentz_clamp(double v) { return std::fabs(v) < lentz_floor ? lentz_floor :
 // near 1) stay under 1e-12; above it they grow with nu, past 1e-9 at nu = 1e6 and to
 // nonsense at 1e15.
 constexpr double large_nu = 1000;
-// Below t^2 = 1e-3 nu the general path takes 1 - x from t^2 (x being within 1e-3 of 1).
+// Below t^2 = 1e-6 nu the general path takes 1 - x from t^2 (x being within 1e-6 of 1).
 // Until nu = large_nu this lies on the complementary side of the continued fraction's
 // switch point, 1 - x <= 1.5/(nu/2 + 2.5).
 constexpr double small_t2_fraction = 1e-6;
@@ -130,7 +130,7 @@ double students_t_cdf(double nu, double t) {
   } else if (x <= 0) {
     tail = 0;
   } else if (nu > 0 && t2 > 0 && t2 < small_t2_fraction * nu) {
-    // x within 1e-3 of 1: 1 - x rounded from x would keep only part of the digits of the
+    // x within 1e-6 of 1: 1 - x rounded from x would keep only part of the digits of the
     // tail's distance from 1/2, and none once x rounds to 1 (t^2 below 2^-53 nu), so
     // 1 - x and log x are taken from t^2. The fraction's side of the switch point below.
     const double a = nu * 0.5;

@@ -132,6 +132,28 @@ test_that("a p-value from a lower limit below the method's accuracy is a bound t
   }
 })
 
+test_that("a p-value whose limit lies against the end of the range is NA with its cause", {
+  # Few observations, a tiny sdlog and log(mu) many standard errors above ybar: the limit
+  # that meets mu has u = x / r within 1e-10 of -1, which Land's equation forms in double
+  # precision. These were returned as exact, up to 3.2e-5 off the closed form; beside them
+  # a point further from the end keeps its value.
+  cases <- data.frame(n = c(3, 3, 3), s = c(1.7782794100389229e-05, 1.778e-4, 1e-3),
+                      mu = c(148.41338608812953, 5.1847054870519921e21, 5.1847042151290965e21))
+  for (i in seq_len(nrow(cases))) {
+    call <- bquote(land_ci_summary(3, 0, .(cases$s[i]), alternative = "less", mu = .(cases$mu[i])))
+    w <- character(0)
+    fit <- withCallingHandlers(eval(call), warning = function(cond) {
+      w <<- c(w, conditionMessage(cond))
+      invokeRestart("muffleWarning")
+    })
+    expect_identical(fit$p.value, NA_real_, info = deparse(call))
+    expect_true(any(grepl("Land's equation loses the digits that place the limit there", w)),
+                info = deparse(call))
+  }
+  fit <- expect_silent(land_ci_summary(3, 0, 0.01, alternative = "less", mu = 1000))
+  expect_lt(abs(fit$p.value / p_three(0, 0.01, 1000)[["less"]] - 1), 1e-9)
+})
+
 test_that("near the smallest level the routine takes, a p-value is a value only where it is resolved", {
   # n = 30, s = 0.5: the upper limits at the tails 2^-53 and 2^-52, the two smallest levels
   # the routine can take, are 52.178981875604222 and 43.893502326183352. A mu at the first,
