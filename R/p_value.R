@@ -23,11 +23,11 @@ small_tilt_tol <- 1e-10
 # measurement, by a factor of 1.6 at the closest (n = 100, s = 20).
 upper_tail_abs_error <- function(n, s) 5e-15 * (1 + s / 5) * (1 + n / 100)
 
-# The relative error of the native tilted t distribution at very large n, from the
-# rounding of log(cos(theta)) for the small angles where its density then lies, which the
-# n - 2 in the exponent amplifies: measured against the exact p-values from n = 1e6 to 1e15
-# (6e-13 at 1e6, 1.6e-8 at 1e11, 1.3e-4 at 1e15), all below this.
-large_n_rel_error <- function(n) 0.01 * .Machine$double.eps * n
+# The relative error of the native tilted t distribution beyond the rounding of its
+# arguments (which the search's own error counts): at most 1.1e-13 over n from 1e6 to 1e15
+# against the exact p-values, and held to 3.3e-13 by the native suite. At n = 1e15 R's
+# p-values are then right to 1.7e-7, the rounding of log(mu) moving t0 by sqrt(n) 2^-53.
+tilted_rel_error <- 3.3e-13
 
 # The relative error of a tail that Land's equation places near an end of the range of
 # u = x / r: u is formed in double precision, to about the double precision absolutely,
@@ -112,7 +112,7 @@ small_tilt_p_value <- function(point, alternative) {
   tail <- exp(log_tail0 + tilt * m1 + tilt * tilt * m2 / 2)
   remainder <- 2 * abs(tilt)^3 / 3
   rounding <- hazard * (point$scale * point$dx_data + 4 * .Machine$double.eps * abs(t0))
-  search_error <- hazard * point$scale * (point$dx - point$dx_data) + large_n_rel_error(nu + 1)
+  search_error <- hazard * point$scale * (point$dx - point$dx_data) + tilted_rel_error
   # "less" is P(u < u0): the tail itself when t0 <= 0, its complement otherwise.
   complement <- alternative != "two.sided" && (alternative == "less") != (t0 <= 0)
   p <- if (alternative == "two.sided") min(1, 2 * min(tail, 1 - tail))
@@ -186,22 +186,18 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
   # Whether the p-value is the small tail itself (needing it to a relative accuracy) or
   # one minus it (needing it only to an absolute accuracy).
   small <- alternative == "two.sided" || (alternative == "less") == upper
-  if (small && large_n_rel_error(n) > p_value_resolution) {
-    # The tilted t distribution alone leaves the p-value unresolved, wherever it lies.
-    return(p_unresolved(n, s, large_n_rel_error(n), "n", call))
-  }
   dh <- dx * sqrt(nu) / s
   tail_error <- if (upper) 0 else upper_tail_abs_error(n, s)
   # The error of the root on the logit scale at tail pi, from H's error and the tail's,
   # and the relative error of the p-value that an error e in the logit gives.
   logit_error <- function(pi, slope) dh / slope + tail_error / (pi * (1 - pi))
   p_error <- function(pi, e) (1 - pi) * e * (if (small) 1 else pi / (1 - pi))
-  # The error of the p-value at tail pi, with the tilted t distribution's own at large n
+  # The error of the p-value at tail pi, with the tilted t distribution's own
   # and that of a tail near an end of the range; when it exceeds the resolution, NA with
   # its cause.
   end_error <- end_rel_error(n, ybar, s, mu)
   tilted_error <- function(pi) {
-    (large_n_rel_error(n) + end_error) * (if (small) 1 else pi / (1 - pi))
+    (tilted_rel_error + end_error) * (if (small) 1 else pi / (1 - pi))
   }
   unresolved <- function(pi, slope) {
     # An H that did not grow over the step has an error that swamps its change.
@@ -210,7 +206,7 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
     if (search + tilted <= p_value_resolution) {
       return(NULL)
     }
-    cause <- if (tilted <= search) "sdlog" else if (end_error > large_n_rel_error(n)) "end" else "n"
+    cause <- if (tilted <= search) "sdlog" else "end"
     p_unresolved(n, s, search + tilted, cause, call)
   }
   # The p-value at the root found in a bracket whose ends are [b, a] of the walk.
@@ -421,7 +417,6 @@ p_floor_bound <- function(bound, small, accuracy, n, s, call) {
 p_unresolved <- function(n, s, error, cause, call) {
   why <- switch(cause,
     sdlog = "sdlog is too small for the precision of the limits, about 1e-14 on the log scale",
-    n = "so large an n is beyond the accuracy of the tilted t distribution",
     end = "mu lies so far from the estimate, for so small an sdlog and n, that Land's equation loses the digits that place the limit there")
   warning(simpleWarning(sprintf(
     "the p-value cannot be resolved to %s by Land's method for n = %s, sdlog = %s: %s, which could move it by %s; it is NA",

@@ -111,9 +111,9 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
       for the precision of the limits. For \eqn{n} of a few thousand or more this leaves
       a range of \code{sdlog} (around \eqn{10^{-6}}{1e-6} at \eqn{n = 10^4}{n = 1e4})
       where the p-value is \code{NA}.
-    \item At very large \eqn{n} the tilted t distribution itself loses digits, about
-      \eqn{0.01 n} times the double precision relative: a p-value that this leaves
-      unresolved (above about \eqn{n = 4.5 \times 10^{11}}{n = 4.5e11}) is \code{NA}.
+    \item At very large \eqn{n} the rounding of \code{log(mu)} moves the test statistic by
+      \eqn{\sqrt{n}} times the double precision: the p-value is right to about
+      \eqn{2 \times 10^{-7}}{2e-7} at \eqn{n = 10^{15}}{n = 1e15}.
     \item With few observations, a tiny \code{sdlog} and \code{mu} many standard errors
       from the estimate, the limit that meets \code{mu} has \eqn{u = x/r} within about
       \eqn{10^{-10}}{1e-10} of an end of its range, which Land's equation forms in double

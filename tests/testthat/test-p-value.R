@@ -257,17 +257,23 @@ test_that("the small-tilt p-value lies within its stated error of the closed for
   }
 })
 
-test_that("at very large n the p-value is right to 1e-7, or NA with the cause", {
-  # mu 2.5 standard errors above the estimate; exact p-values from the definition in
-  # 40-digit arithmetic. The tilted t distribution loses digits as n grows (1.6e-8 at
-  # 1e11, 5.5e-7 at 1e12).
-  mu <- function(n) exp(0.5 + 2.5 * sqrt(1 / n + 1 / (2 * n)))
-  expect_lt(abs(land_ci_summary(1e11, 0, 1, alternative = "less", mu = mu(1e11))$p.value /
-                  0.006209827501637178 - 1), 1e-7)
-  expect_condition_at(
-    quote(land_ci_summary(1e12, 0, 1, alternative = "less", mu = exp(0.5 + 2.5e-6 * sqrt(1.5)))),
-    "the p-value cannot be resolved to 1e-06 by Land's method for n = 1e+12, sdlog = 1: so large an n is beyond the accuracy of the tilted t distribution, which could move it by about 2.2e-06 relative; it is NA",
-    "warning")
+test_that("at very large n the p-value is right to 1e-6", {
+  # mu 2.5 standard errors above the estimate; exact p-values from the definition at 40
+  # digits and more. The rounding of log(mu) moves t0 by sqrt(n) 2^-53, which the p-value
+  # feels (measured 1.7e-9 at 1e11, 1.7e-8 at 1e13, 1.7e-7 at 1e15); the tilted t
+  # distribution adds no error of its own.
+  cases <- data.frame(n = c(1e11, 1e13, 1e15),
+                      truth = c(0.0062098275016371784, 0.0062096815460302894,
+                                0.0062096669538976212),
+                      tol = c(5e-9, 5e-8, 5e-7))
+  for (i in seq_len(nrow(cases))) {
+    n <- cases$n[i]
+    mu <- exp(0.5 + 2.5 * sqrt(1 / n + 1 / (2 * n)))
+    less <- expect_silent(land_ci_summary(n, 0, 1, alternative = "less", mu = mu))$p.value
+    greater <- expect_silent(land_ci_summary(n, 0, 1, alternative = "greater", mu = mu))$p.value
+    expect_lt(abs(less / cases$truth[i] - 1), cases$tol[i], label = format(n))
+    expect_lt(abs((1 - greater) / cases$truth[i] - 1), cases$tol[i], label = format(n))
+  }
 })
 
 test_that("p-values near 1e-10 are interpolated between the levels the routine can take", {
