@@ -106,14 +106,8 @@ interval tail_region(Dist& dist, double alpha) {
   }
   if (!met) return {nan, nan};
   // What each angle can be wrong by against its tail's mass, as for a quantile.
-  const auto resolves = [&dist](double a, double tail, double cut, double end) {
-    const double search =
-        dist.relative_density(a) * (brent_rel_tol * std::fabs(a) + dist.search_abs_tol);
-    const double beyond = dist.relative_density(cut) * std::fabs(end - cut);
-    return search + beyond <= max_tail_error * tail;
-  };
-  return {resolves(a1, lower, dist.lower_cutoff, dist.lower_end) ? a1 : nan,
-          resolves(a2, upper, dist.upper_cutoff, dist.upper_end) ? a2 : nan};
+  return {tail_angle_error(dist, a1, false) <= max_tail_error * lower ? a1 : nan,
+          tail_angle_error(dist, a2, true) <= max_tail_error * upper ? a2 : nan};
 }
 
 }  // namespace
