@@ -42,6 +42,21 @@ def test_the_published_example():
     assert greater.high == math.inf and greater.low < data.estimate < data.confidence_interval().high
 
 
+def test_two_sided_is_also_spelled_as_in_r():
+    # R's "two.sided" is an alias: the same interval and p-value, stored in SciPy's spelling.
+    for method in ("equal-tailed", "umpu"):
+        r_spelling = velbrook.land_ci(CONC, 0.9, "two.sided", method=method, mu=9.0)
+        ours = velbrook.land_ci(CONC, 0.9, "two-sided", method=method, mu=9.0)
+        assert r_spelling.alternative == "two-sided"
+        assert r_spelling.confidence_interval() == ours.confidence_interval()
+        assert r_spelling.pvalue == ours.pvalue
+    summary = velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="two.sided")
+    # The equal-tailed interval at 0.9 is the pair of one-sided limits at 0.95.
+    assert summary.confidence_interval(0.9) == (
+        velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="greater").confidence_interval().low,
+        velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval().high)
+
+
 def test_umpu_is_the_native_pair():
     result = velbrook.land_ci(CONC, method="umpu")
     native_pair = native.lognormal_interval_umpu(15, result.meanlog, result.sdlog, 0.95)
@@ -284,7 +299,7 @@ BAD = [
      "'confidence_level' must be a single number strictly between 0 and 1"),
     (velbrook.land_ci, (CONC,), {"confidence_level": True},
      "'confidence_level' must be a single number strictly between 0 and 1"),
-    (velbrook.land_ci, (CONC,), {"alternative": "two.sided"},
+    (velbrook.land_ci, (CONC,), {"alternative": "two_sided"},
      "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
     (velbrook.land_ci, (CONC,), {"alternative": ["less"]},
      "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
