@@ -76,7 +76,12 @@ python-dist-test: python-wheel  ## check the sdist and wheel, test the wheel in 
 	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
 	bash python/tests/clone_install_test.sh $(abspath $(BUILD))/python-clone $(JOBS)
 
-test: native-test sanitize-test package-test r-test python-test python-dist-test web-test  ## set up and run every test suite (what CI runs)
+# The suites of make test, one after another; tools/run_suites.sh keeps each one's output in
+# build/test-logs/<suite>.log and ends with a line per suite and the total. A failing suite
+# makes make test fail, after the others have run.
+SUITES := native-test sanitize-test package-test r-test python-test python-dist-test web-test
+test:  ## set up and run every test suite (what CI runs), and sum them up
+	@bash tools/run_suites.sh $(BUILD)/test-logs "$(MAKE) --no-print-directory JOBS=$(JOBS)" $(SUITES)
 
 demo: install web  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))
