@@ -1,9 +1,6 @@
 """What print() shows of a result: the limits named for what they are, as the R package
-prints them, one row a group for several, and the repr kept."""
-
-import os
-import shutil
-import subprocess
+prints them (test_stats.py compares the two), one row a group for several, and the repr
+kept."""
 
 import numpy as np
 import pytest
@@ -97,37 +94,3 @@ def test_the_repr_lists_the_fields():
     res = velbrook.land_ci(CONC, alternative="less")
     assert repr(res).startswith("LandResult(estimate=8.6764537")
     assert "alternative='less'" in repr(res) and str(res) != repr(res)
-
-
-def _r_library():
-    lib = os.environ.get("VELBROOK_RLIB")
-    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
-        return None
-    return lib
-
-
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
-def test_the_report_says_what_r_prints():
-    # R's print() of the same results: its statement and hypothesis lines, and its p-value.
-    calls = [("alternative = 'less'", {"alternative": "less"}),
-             ("conf.level = 0.9, alternative = 'greater', mu = 6",
-              {"confidence_level": 0.9, "alternative": "greater", "mu": 6}),
-             ("conf.level = 0.99, mu = 9", {"confidence_level": 0.99, "mu": 9}),
-             ("alternative = 'less', mu = 12", {"alternative": "less", "mu": 12})]
-    script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
-        f"print(land_ci(concentrations, {r})); cat('----\\n')" for r, _ in calls)
-    out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout
-    printed = out.split("----\n")
-    for (r, kwargs), text in zip(calls, printed):
-        r_lines = text.split("\n")
-        ours = _lines(velbrook.land_ci(CONC, **kwargs))
-        at = next(i for i, line in enumerate(r_lines) if " percent " in line)
-        statement = r_lines[at:at + (2 if r_lines[at].endswith(":") else 1)]
-        assert statement[0] in ours, r
-        assert ours[ours.index(statement[0]):][:len(statement)] == statement, r
-        for line in r_lines:
-            if line.startswith("alternative hypothesis"):
-                assert line in ours, r
-            if "p-value = " in line:
-                assert ours[3].endswith(line[line.index(", p-value"):]), r

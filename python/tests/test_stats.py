@@ -427,6 +427,33 @@ def test_agrees_with_r():
     assert ps == pytest.approx(values[8:], rel=1e-9)
 
 
+@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+def test_the_report_says_what_r_prints():
+    # R's print() of the same results: its statement and hypothesis lines, and its p-value.
+    calls = [("alternative = 'less'", {"alternative": "less"}),
+             ("conf.level = 0.9, alternative = 'greater', mu = 6",
+              {"confidence_level": 0.9, "alternative": "greater", "mu": 6}),
+             ("conf.level = 0.99, mu = 9", {"confidence_level": 0.99, "mu": 9}),
+             ("alternative = 'less', mu = 12", {"alternative": "less", "mu": 12})]
+    script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
+        f"print(land_ci(concentrations, {r})); cat('----\\n')" for r, _ in calls)
+    out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
+                         env={**os.environ, "R_LIBS": _r_library()}).stdout
+    printed = out.split("----\n")
+    for (r, kwargs), text in zip(calls, printed):
+        r_lines = text.split("\n")
+        ours = str(velbrook.land_ci(CONC, **kwargs)).split("\n")
+        at = next(i for i, line in enumerate(r_lines) if " percent " in line)
+        statement = r_lines[at:at + (2 if r_lines[at].endswith(":") else 1)]
+        assert statement[0] in ours, r
+        assert ours[ours.index(statement[0]):][:len(statement)] == statement, r
+        for line in r_lines:
+            if line.startswith("alternative hypothesis"):
+                assert line in ours, r
+            if "p-value = " in line:
+                assert ours[3].endswith(line[line.index(", p-value"):]), r
+
+
 # ---------------------------------------------------------------------------------------
 # Arrays of samples and of groups: axis, masks, NaN policies, per-element checks
 
