@@ -7,11 +7,14 @@ RSCRIPT  := R_LIBS=$(abspath $(RLIB)) Rscript
 PYTHON   ?= /usr/bin/python3
 PYLIB    := $(BUILD)/python
 
-.PHONY: help setup native native-test package-test install r-test python python-test python-wheel python-dist-test test demo bench bench-parallel check clean
+.PHONY: help setup native native-test package-test install r-test python python-test python-wheel python-venv python-dist-test test demo bench bench-parallel check clean
 
 # The first target: make alone lists the targets, each with the comment after its '##'.
 help:  ## list the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/^([a-z-]+):.*## (.*)$$/  \1\t\2/' | expand -t 18
+	@echo
+	@echo "Builds and tests run JOBS processes at a time, by default one per core ($(JOBS) here);"
+	@echo "on a shared machine give fewer, as in: make test JOBS=4"
 
 setup:  ## install from the Debian archive what the build and the tests need
 	@bash tools/setup.sh
@@ -56,11 +59,29 @@ python-wheel: setup  ## build the Python sdist and wheel into build/python/dist
 	cd python && VELBROOK_BUILD_JOBS=$(JOBS) $(PYTHON) -m build --no-isolation \
 	  --outdir $(abspath $(PYLIB))/dist .
 
-# The wheel installed into a fresh virtual environment and the suite run there.
-python-dist-test: python-wheel  ## check the sdist and wheel, and test the wheel in a fresh venv
-	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
+# The wheel installed into a virtual environment of your own, made by $(PYTHON) (Debian's
+# interpreter, which has NumPy, whatever python3 comes first on PATH), with the system's
+# packages for NumPy, pandas and dask.
+VENV ?= $(HOME)/venvs/velbrook
+python-venv: python-wheel  ## install the Python package into a venv made by Debian's python3 (VENV=~/venvs/velbrook)
+	$(PYTHON) -m venv --system-site-packages $(VENV)
+	$(VENV)/bin/python -m pip uninstall -q -y velbrook
+	$(VENV)/bin/python -m pip install -q --no-index $(abspath $(PYLIB))/dist/velbrook-*.whl
+	@$(VENV)/bin/python -c 'import velbrook; print("velbrook", velbrook.__version__, "is installed in $(VENV): run $(VENV)/bin/python")'
 
-test: native-test sanitize-test package-test r-test python-test python-dist-test web-test  ## set up and run every test suite (what CI runs)
+# The wheel installed into a fresh virtual environment and the suite run there; then the
+# README's way to install, make python-venv, in a fresh clone with a python3 that has no
+# NumPy first on PATH.
+python-dist-test: python-wheel  ## check the sdist and wheel, test the wheel in a fresh venv, and the README's install
+	bash python/tests/dist_test.sh $(PYTHON) $(abspath $(PYLIB))/dist $(abspath $(BUILD))/python-venv
+	bash python/tests/clone_install_test.sh $(abspath $(BUILD))/python-clone $(JOBS)
+
+# The suites of make test, one after another; tools/run_suites.sh keeps each one's output in
+# build/test-logs/<suite>.log and ends with a line per suite and the total. A failing suite
+# makes make test fail, after the others have run.
+SUITES := native-test sanitize-test package-test r-test python-test python-dist-test web-test
+test:  ## set up and run every test suite (what CI runs), and sum them up
+	@bash tools/run_suites.sh $(BUILD)/test-logs "$(MAKE) --no-print-directory JOBS=$(JOBS)" $(SUITES)
 
 demo: install web  ## set up, then run Land's method on the bundled example data
 	$(RSCRIPT) demo/velbrook_demo.R $(abspath $(BUILD))

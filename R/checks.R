@@ -44,12 +44,17 @@ check_mu <- function(mu, call) {
 }
 
 # Partial matching as match.arg() does it, the first choice being the default, with an
-# error that names the argument and lists the choices.
+# error that names the argument and lists the choices. "two-sided", the spelling of SciPy
+# and of the package's Python interface, is taken for "two.sided" (whole, since "two" must
+# stay an abbreviation of "two.sided" alone).
 check_alternative <- function(alternative, call, choices = c("two.sided", "less", "greater")) {
   if (identical(alternative, choices)) {
     return(choices[1L])
   }
   if (is.character(alternative) && length(alternative) == 1L && !is.na(alternative)) {
+    if (alternative == "two-sided" && "two.sided" %in% choices) {
+      return("two.sided")
+    }
     i <- pmatch(alternative, choices)
     if (!is.na(i)) {
       return(choices[i])
@@ -225,11 +230,4 @@ check_cluster <- function(cl, call) {
     stop_arg(call, "'cl' must be NULL or a cluster made by the parallel package")
   }
   cl
-}
-
-# A level printed with enough digits to tell it from 0 and 1: near 1 the digits are those
-# of its distance from 1, so 1 - 1e-12 prints as 0.999999999999, not 1.
-format_level <- function(p) {
-  digits <- if (is.finite(p) && p > 0.5 && p < 1) min(17, max(7, ceiling(-log10(1 - p)) + 2)) else 7
-  format(p, digits = digits)
 }

@@ -147,16 +147,24 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
     sdlog = s)), class = c("land_htest", "htest"))
 }
 
-# Prints as an htest, with two differences: without mu there is no hypothesis, so no
-# "alternative hypothesis" line (the limits show which interval it is), and a p-value that
-# is a bound prints as "p-value < bound" (or "> bound").
-print.land_htest <- function(x, ...) {
+# Prints as an htest, with three differences: without mu there is no hypothesis, so no
+# "alternative hypothesis" line; the confidence statement says what the limits are (the
+# upper or the lower limit alone, or the equal-tailed interval), since a one-sided result
+# printed as an interval (0, U] hides which side was asked for; and a p-value that is a bound
+# prints as "p-value < bound" (or "> bound").
+print.land_htest <- function(x, digits = getOption("digits"), ...) {
   plain <- x
   class(plain) <- "htest"
   if (is.null(x$null.value)) {
     plain$alternative <- NULL
   }
-  out <- utils::capture.output(print(plain, ...))
+  out <- utils::capture.output(print(plain, digits = digits, ...))
+  # print.htest writes the interval as a heading line and a line of the two limits.
+  at <- grep(" percent confidence interval:$", out)
+  if (length(at) == 1L) {
+    out <- c(out[seq_len(at - 1L)], conf_int_text(x$conf.int, x$alternative, digits),
+             out[-seq_len(at + 1L)])
+  }
   if (!is.null(x$p.value.bound)) {
     sign <- if (identical(x$p.value.bound, "above")) "p-value > " else "p-value < "
     out <- sub("p-value = ", sign, out, fixed = TRUE)

@@ -17,7 +17,9 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \item{conf.level}{the confidence level, a single number strictly between 0 and 1.}
   \item{alternative}{\code{"two.sided"} for the equal-tailed two-sided interval,
     \code{"less"} for the upper limit alone, giving \eqn{(0, U]}, or \code{"greater"} for
-    the lower limit alone, giving \eqn{[L, \infty)}. May be abbreviated.}
+    the lower limit alone, giving \eqn{[L, \infty)}. May be abbreviated;
+    \code{"two-sided"}, the spelling of the Python package and SciPy, is an alias of
+    \code{"two.sided"}.}
   \item{na.rm}{if \code{TRUE}, missing values are dropped before the computation; if
     \code{FALSE} (the default) they are an error.}
   \item{mu}{\code{NULL} (the default) for the interval alone, or the hypothesised mean of
@@ -120,16 +122,21 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
       precision; the tail there moves by \eqn{\nu/2} times the double precision over
       \eqn{1 - |u|}, relative. Where that exceeds the resolution the p-value is \code{NA},
       with a warning that says so (for example
-      \code{land_ci_summary(3, 0, 1.78e-5, "less", mu = 148.4)}).
+      \code{land_ci_summary(3, 0, 1.78e-5, alternative = "less", mu = 148.4)}, among the
+      examples below).
   }
   A bound has class \code{c("land_htest", "htest")}, its \code{p.value.bound} is
   \code{"below"} or \code{"above"} (for a p-value near 1), and it prints as
   \samp{p-value < bound} (or \samp{>}); the p-value itself is a plain number.
 
-  \strong{Printing.} Without \code{mu} there is no hypothesis, so the result prints no
-  \samp{alternative hypothesis} line (its \code{alternative} still says which interval it
-  is), and the method reads \samp{Land's exact confidence interval}; with \code{mu} it
-  reads \samp{Land's exact test and confidence interval}.
+  \strong{Printing.} The confidence statement says what the limits are: a one-sided
+  result prints its one limit, as \samp{95 percent upper confidence limit for the mean:
+  10.95848} (\code{"less"}) or \samp{95 percent lower confidence limit for the mean: ...}
+  (\code{"greater"}), and a two-sided one prints \samp{95 percent equal-tailed
+  confidence interval for the mean:} with its two limits below. Without \code{mu} there
+  is no hypothesis, so the result prints no \samp{alternative hypothesis} line, and the
+  method reads \samp{Land's exact confidence interval}; with \code{mu} it reads
+  \samp{Land's exact test and confidence interval}.
 
   \code{\link{land_ci_summary}} gives the same result from the sample size, mean and
   standard deviation of the logarithms.
@@ -176,5 +183,11 @@ land_ci(concentrations, alternative = "less", mu = 12)
 
 # Missing values must be dropped explicitly
 land_ci(c(concentrations, NA), na.rm = TRUE)$conf.int
+
+# "two-sided" is taken for "two.sided"
+land_ci(concentrations, alternative = "two-sided")$conf.int
+
+# A p-value the method cannot resolve is NA, with a warning naming the cause
+land_ci_summary(3, 0, 1.78e-5, alternative = "less", mu = 148.4)$p.value
 }
 \keyword{htest}

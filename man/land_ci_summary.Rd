@@ -16,8 +16,8 @@ land_ci_summary(n, meanlog, sdlog, conf.level = 0.95,
   \item{sdlog}{the standard deviation of the logarithms (divisor \code{n - 1}), a single
     positive finite number.}
   \item{conf.level}{the confidence level, a single number strictly between 0 and 1.}
-  \item{alternative}{\code{"two.sided"}, \code{"less"} or \code{"greater"}, as in
-    \code{\link{land_ci}}.}
+  \item{alternative}{\code{"two.sided"} (alias \code{"two-sided"}), \code{"less"} or
+    \code{"greater"}, as in \code{\link{land_ci}}.}
   \item{mu}{\code{NULL}, or the hypothesised mean for Land's exact test, as in
     \code{\link{land_ci}}.}
 }

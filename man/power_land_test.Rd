@@ -33,7 +33,7 @@ power_land_test(n = NULL, sdlog, ratio = NULL, conf.level = 0.95, power = NULL,
     \code{"greater"}: it shows that the mean is above \eqn{\mu_0}, the lower limit
     lying above it; \code{"two.sided"}: it shows that the mean differs from \eqn{\mu_0},
     which lies outside the equal-tailed interval at \code{conf.level}. May be
-    abbreviated.}
+    abbreviated; \code{"two-sided"} is an alias of \code{"two.sided"}.}
   \item{sig.level}{the size of the test, \code{1 - conf.level}, for those who give it
     as \code{\link[stats]{power.t.test}} takes it; \code{NULL} to use \code{conf.level}.
     Given with \code{conf.level}, the two must agree.}

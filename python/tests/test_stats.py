@@ -42,6 +42,21 @@ def test_the_published_example():
     assert greater.high == math.inf and greater.low < data.estimate < data.confidence_interval().high
 
 
+def test_two_sided_is_also_spelled_as_in_r():
+    # R's "two.sided" is an alias: the same interval and p-value, stored in SciPy's spelling.
+    for method in ("equal-tailed", "umpu"):
+        r_spelling = velbrook.land_ci(CONC, 0.9, "two.sided", method=method, mu=9.0)
+        ours = velbrook.land_ci(CONC, 0.9, "two-sided", method=method, mu=9.0)
+        assert r_spelling.alternative == "two-sided"
+        assert r_spelling.confidence_interval() == ours.confidence_interval()
+        assert r_spelling.pvalue == ours.pvalue
+    summary = velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="two.sided")
+    # The equal-tailed interval at 0.9 is the pair of one-sided limits at 0.95.
+    assert summary.confidence_interval(0.9) == (
+        velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="greater").confidence_interval().low,
+        velbrook.land_ci_summary(15, 2.0767, 0.4272, alternative="less").confidence_interval().high)
+
+
 def test_umpu_is_the_native_pair():
     result = velbrook.land_ci(CONC, method="umpu")
     native_pair = native.lognormal_interval_umpu(15, result.meanlog, result.sdlog, 0.95)
@@ -284,7 +299,7 @@ BAD = [
      "'confidence_level' must be a single number strictly between 0 and 1"),
     (velbrook.land_ci, (CONC,), {"confidence_level": True},
      "'confidence_level' must be a single number strictly between 0 and 1"),
-    (velbrook.land_ci, (CONC,), {"alternative": "two.sided"},
+    (velbrook.land_ci, (CONC,), {"alternative": "two_sided"},
      "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
     (velbrook.land_ci, (CONC,), {"alternative": ["less"]},
      "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
@@ -410,6 +425,33 @@ def test_agrees_with_r():
           velbrook.land_ci(CONC, alternative="greater", mu=7).pvalue,
           velbrook.land_ci(CONC, mu=9.5).pvalue]
     assert ps == pytest.approx(values[8:], rel=1e-9)
+
+
+@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+def test_the_report_says_what_r_prints():
+    # R's print() of the same results: its statement and hypothesis lines, and its p-value.
+    calls = [("alternative = 'less'", {"alternative": "less"}),
+             ("conf.level = 0.9, alternative = 'greater', mu = 6",
+              {"confidence_level": 0.9, "alternative": "greater", "mu": 6}),
+             ("conf.level = 0.99, mu = 9", {"confidence_level": 0.99, "mu": 9}),
+             ("alternative = 'less', mu = 12", {"alternative": "less", "mu": 12})]
+    script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
+        f"print(land_ci(concentrations, {r})); cat('----\\n')" for r, _ in calls)
+    out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
+                         env={**os.environ, "R_LIBS": _r_library()}).stdout
+    printed = out.split("----\n")
+    for (r, kwargs), text in zip(calls, printed):
+        r_lines = text.split("\n")
+        ours = str(velbrook.land_ci(CONC, **kwargs)).split("\n")
+        at = next(i for i, line in enumerate(r_lines) if " percent " in line)
+        statement = r_lines[at:at + (2 if r_lines[at].endswith(":") else 1)]
+        assert statement[0] in ours, r
+        assert ours[ours.index(statement[0]):][:len(statement)] == statement, r
+        for line in r_lines:
+            if line.startswith("alternative hypothesis"):
+                assert line in ours, r
+            if "p-value = " in line:
+                assert ours[3].endswith(line[line.index(", p-value"):]), r
 
 
 # ---------------------------------------------------------------------------------------

@@ -61,3 +61,27 @@ def test_nullable_series_and_masked_arrays_in_land_h():
         h = velbrook.land_h(10.0, masked, 0.95)
     assert np.ma.is_masked(h) and h.mask.tolist() == [False, True, False]
     assert h[2] == H_UPPER[2]
+
+
+def test_a_groupby_to_summaries_gives_series_named_for_what_they_hold():
+    # The usual way to summaries: the groupby's columns are named count, mean and std, and
+    # none of those names fits an estimate, a limit or a p-value.
+    frame = pd.DataFrame({"site": ["a"] * 4 + ["b"] * 5,
+                          "conc": [1.2, 3.4, 2.2, 0.9, 5.1, 4.4, 7.9, 3.3, 6.0]})
+    summaries = np.log(frame["conc"]).groupby(frame["site"]).agg(["count", "mean", "std"])
+    res = velbrook.land_ci_summary(summaries["count"], summaries["mean"], summaries["std"],
+                                   mu=3.0)
+    low, high = res.confidence_interval()
+    fields = {"n": res.n, "meanlog": res.meanlog, "sdlog": res.sdlog,
+              "estimate": res.estimate, "pvalue": res.pvalue, "mu": res.mu, "low": low,
+              "high": high, "high at 0.8": res.confidence_interval(0.8).high}
+    for name, series in fields.items():
+        assert isinstance(series, pd.Series) and list(series.index) == ["a", "b"], name
+        assert series.name == name.split(" ")[0], name
+    # Each group is the sample of its site.
+    b = velbrook.land_ci(frame["conc"][frame["site"] == "b"].to_numpy(), mu=3.0)
+    assert res.estimate["b"] == pytest.approx(b.estimate, rel=1e-14)
+    assert high["b"] == pytest.approx(b.confidence_interval().high, rel=1e-14)
+    # An xarray DataArray is named in the same way.
+    s = xr.DataArray(S, dims="site", coords={"site": ["a", "b", "c"]}, name="std")
+    assert velbrook.land_ci_summary(10, 1.0, s).estimate.name == "estimate"

@@ -20,7 +20,8 @@ test_that("the published example: 95% upper limit 10.97 from the summaries, 10.9
   expect_identical(from_data$alternative, "less")
   expect_equal(from_data$meanlog, mean(log(conc)))
   expect_equal(from_data$sdlog, sd(log(conc)))
-  expect_output(print(from_data), "95 percent confidence interval")
+  expect_output(print(from_data), "95 percent upper confidence limit for the mean: 10.95848",
+                fixed = TRUE)
   expect_identical(land_ci(concentrations, alternative = "greater")$conf.int[2], Inf)
 })
 
@@ -170,6 +171,55 @@ test_that("bad input is an error naming the argument", {
                    quote(land_ci(data, conf.level = 2)))
   # Abbreviations are accepted as in match.arg().
   expect_identical(land_ci(conc, alternative = "l")$alternative, "less")
+})
+
+test_that("\"two-sided\", the Python package's spelling, is taken for \"two.sided\"", {
+  for (spelling in c("two-sided", "two.sided", "two")) {
+    expect_identical(land_ci(conc, 0.9, spelling)$alternative, "two.sided", label = spelling)
+    expect_identical(land_ci_summary(15, 2.0767, 0.4272, alternative = spelling)$alternative,
+                     "two.sided", label = spelling)
+  }
+  # The equal-tailed interval at 0.9 is the pair of one-sided limits at 0.95.
+  expect_identical(land_ci(conc, 0.9, "two-sided")$conf.int[1:2],
+                   c(land_ci(conc, 0.95, "greater")$conf.int[1], land_ci(conc, 0.95, "less")$conf.int[2]))
+  # power_land_test() takes it too.
+  expect_identical(power_land_test(n = 10, sdlog = 1, ratio = 0.5, alternative = "two-sided")$power,
+                   power_land_test(n = 10, sdlog = 1, ratio = 0.5, alternative = "two.sided")$power)
+  # Only the whole word: a misspelling is still an error.
+  expect_condition_at(quote(land_ci(conc, alternative = "two-side")),
+                      "'alternative' must be one of \"two.sided\", \"less\" or \"greater\"")
+})
+
+test_that("print() says which limit a one-sided result is, and that a two-sided one is equal-tailed", {
+  # The published example's limits to the 7 digits print() shows: the upper limit 10.95848
+  # as the README and the calculator give it, the others those limits' own digits.
+  printed <- function(...) capture.output(print(land_ci(concentrations, ...)))
+  cases <- list(
+    list(args = list(alternative = "less"),
+         lines = "95 percent upper confidence limit for the mean: 10.95848"),
+    list(args = list(alternative = "greater", conf.level = 0.9),
+         lines = sprintf("90 percent lower confidence limit for the mean: %s",
+                         format(land_ci(concentrations, 0.9, "greater")$conf.int[1]))),
+    list(args = list(conf.level = 0.99),
+         lines = c("99 percent equal-tailed confidence interval for the mean:",
+                   paste("", paste(format(land_ci(concentrations, 0.99)$conf.int[1:2]),
+                                   collapse = " ")))),
+    list(args = list(alternative = "less", mu = 12),
+         lines = c("alternative hypothesis: true mean is less than 12",
+                   "95 percent upper confidence limit for the mean: 10.95848")))
+  for (case in cases) {
+    out <- do.call(printed, case$args)
+    at <- match(case$lines[1], out)
+    info <- paste(deparse(case$args), collapse = "")
+    expect_false(is.na(at), info = info)
+    expect_identical(out[at + seq_along(case$lines) - 1L], case$lines, info = info)
+    expect_false(any(grepl("percent confidence interval:", out, fixed = TRUE)), info = info)
+    # The statement stands where t.test() puts its interval: before the estimate.
+    expect_identical(out[at + length(case$lines)], "sample estimates:", info = info)
+  }
+  # A limit beyond the method's reach prints as NA, still named for its side.
+  fit <- suppressWarnings(land_ci_summary(3, 0, 1, conf.level = 1 - 1e-6, alternative = "less"))
+  expect_output(print(fit), "99.9999 percent upper confidence limit for the mean: NA", fixed = TRUE)
 })
 
 test_that("a limit beyond the method's reach is NA with a warning", {

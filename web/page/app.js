@@ -4,7 +4,7 @@
   "use strict";
 
   const $ = (id) => document.getElementById(id);
-  const { formatNumber, formatP } = self.VelbrookStats;
+  const { formatNumber, formatP, formatLimit, limitStatement } = self.VelbrookStats;
   const VERSION = document.querySelector('meta[name="velbrook-version"]').content;
   // Work that ends sooner than this shows no progress bar, so that quick answers do not flicker.
   const PROGRESS_DELAY_MS = 200;
@@ -88,7 +88,7 @@
     const span = document.createElement("span");
     span.dataset.result = name;
     span.dataset.value = String(x);
-    span.textContent = Number.isNaN(x) ? "beyond the method's reach" : format(x);
+    span.textContent = Number.isNaN(x) ? formatLimit(x) : format(x);
     return span;
   }
 
@@ -221,6 +221,7 @@
   function showSource() {
     const source = radio("source");
     for (const name of ["raw", "csv", "summary"]) $(`source-${name}`).hidden = name !== source;
+    $("omit-choice").hidden = source === "summary";
     const scale = radio("scale");
     for (const node of document.querySelectorAll(".scale-log")) node.hidden = scale !== "log";
     for (const node of document.querySelectorAll(".scale-geometric")) node.hidden = scale !== "geometric";
@@ -237,6 +238,7 @@
         scale: radio("scale"), n: $("summary-n").value, meanlog: $("summary-meanlog").value,
         sdlog: $("summary-sdlog").value, gm: $("summary-gm").value, gsd: $("summary-gsd").value,
       },
+      omit: $("omit").checked,
       conf: $("conf").value,
       interval: $("interval").value,
       action: $("action").value,
@@ -246,6 +248,7 @@
 
   function clearResults() {
     $("results").hidden = true;
+    $("headline").textContent = "";
     $("results-body").textContent = "";
     $("qq-plot").textContent = "";
     $("h-plot").textContent = "";
@@ -286,8 +289,6 @@
   function resultList(group, choice) {
     const r = group.result;
     const { list, row } = resultRows();
-    const conf = lastRun.settings.conf;
-    const level = `${formatNumber(conf * 100, 10)}%`;
     row("Sample size n", value("n", r.n, FORMATS.n));
     row("Mean of the logs", value("meanlog", r.meanlog, FORMATS.meanlog));
     row("SD of the logs", value("sdlog", r.sdlog, FORMATS.sdlog));
@@ -295,14 +296,6 @@
     for (const side of choice.sides) {
       row(choice.sides.length === 1 ? "Land's H" : `Land's H of the ${side} limit`,
           value("h", r.h[side], FORMATS.h));
-    }
-    if (choice.sides.includes("lower")) {
-      row(`${level} lower confidence limit${choice.sides.length === 2 ? " (two-sided)" : ""}`,
-          value("lcl", r.lcl, FORMATS.lcl));
-    }
-    if (choice.sides.includes("upper")) {
-      row(`${level} upper confidence limit${choice.sides.length === 2 ? " (two-sided)" : ""}`,
-          value("ucl", r.ucl, FORMATS.ucl));
     }
     if (r.pValue !== undefined) {
       row(`p-value, exact test against the action level ${formatNumber(lastRun.settings.action, 7)}`,
@@ -368,21 +361,45 @@
     self.VelbrookPlot.hPlot($("h-plot"), message.curve, choice.sides, r.sdlog, r.h, r.n);
   }
 
+  // The headline of the results: the limits with their level and side in words, the figure
+  // that decides, before everything else.
+  function showHeadline(run) {
+    const headline = $("headline");
+    headline.textContent = "";
+    const { interval, conf } = run.settings;
+    const statement = limitStatement(interval, conf, run.groups.length);
+    if (run.groups.length > 1) {
+      headline.append(`${statement}: one for each of the ${run.groups.length} groups, in the table below`);
+      return;
+    }
+    const r = run.groups[0].result;
+    headline.append(`${statement}: `);
+    run.choice.sides.forEach((side, i) => {
+      if (i > 0) headline.append(" to ");
+      const node = side === "lower" ? value("lcl", r.lcl, FORMATS.lcl) : value("ucl", r.ucl, FORMATS.ucl);
+      node.className = "limit";
+      headline.append(node);
+    });
+  }
+
   function showResults(message) {
     lastRun = message.run;
     const run = lastRun;
     const choice = run.choice;
+    showHeadline(run);
     const body = $("results-body");
     body.textContent = "";
-    body.append(element("p", `Data: ${run.source}. ${formatNumber(run.settings.conf * 100, 10)}% ` +
-      `${choice.label}.`, "summary-line"));
-    body.append(run.groups.length === 1 ? resultList(run.groups[0], choice)
-                                        : resultTable(run.groups, choice));
+    // What the test says, and why a limit is missing, right below the headline; then where
+    // the data came from and the rest of the results.
     for (const g of run.groups) {
       const prefix = run.groups.length > 1 ? `Group ${g.name}: ` : "";
       if (g.result.sentence) body.append(element("p", prefix + g.result.sentence, "sentence"));
       for (const note of g.result.notes) body.append(element("p", prefix + note, "note"));
     }
+    body.append(element("p", `Data: ${run.source}. ${formatNumber(run.settings.conf * 100, 10)}% ` +
+      `${choice.label}.`, "summary-line"));
+    body.append(run.groups.length === 1 ? resultList(run.groups[0], choice)
+                                        : resultTable(run.groups, choice));
     $("report").textContent = message.report;
     lastRun.csv = message.csv;
     const select = $("plot-group");
@@ -390,6 +407,9 @@
     run.groups.forEach((g, i) => select.add(new Option(g.name, String(i))));
     $("plot-group-choice").hidden = run.groups.length < 2;
     $("results").hidden = false;
+    // The answer comes into view, and a screen reader reads it: focus moves to the headline.
+    $("results").scrollIntoView({ block: "start" });
+    $("headline").focus({ preventScroll: true });
     drawPlots(0);
   }
 
@@ -506,11 +526,16 @@
     body.append(list);
     const what = plan.kind === "n" ? `The smallest sample that reaches a power of ` +
       `${formatNumber(plan.target, 7)} has ${plan.n} measurements. With them,` : `With ${plan.n} measurements,`;
-    body.append(element("p", `${what} a geometric SD of ` +
+    const sentence = element("p", `${what} a geometric SD of ` +
       `${formatNumber(plan.gsd, 7)} and a true mean ${ratio} times the action level, Land's ` +
       `exact test at the ${level} level shows the mean ${direction} the action level with ` +
-      `probability ${formatNumber(plan.power, 4)}.`, "sentence"));
+      `probability ${formatNumber(plan.power, 4)}.`, "sentence");
+    sentence.tabIndex = -1;
+    body.append(sentence);
     $("plan-results").hidden = false;
+    // As for the limits: the answer into view, and focus on it for a screen reader.
+    $("plan-results").scrollIntoView({ block: "nearest" });
+    sentence.focus({ preventScroll: true });
   }
 
   async function computePlan() {
@@ -550,6 +575,7 @@
       const used = { raw: ["data"], csv: ["csv"],
                      summary: radio("scale") === "log" ? ["n", "meanlog", "sdlog"] : ["n", "gm", "gsd"] };
       if (source === "summary") params.set("scale", radio("scale"));
+      else if ($("omit").checked) params.set("omit", "1");
       if (source === "csv") {
         params.set("group", $("group-column").selectedOptions[0]?.textContent ?? "");
         params.set("value", $("value-column").selectedOptions[0]?.textContent ?? "");
@@ -586,6 +612,7 @@
     }
     setRadio("source", params.get("source"));
     setRadio("scale", params.get("scale"));
+    $("omit").checked = params.get("omit") === "1";
     showSource();
     if (params.get("source") === "csv") {
       await refreshColumns({ group: params.get("group"), value: params.get("value") });

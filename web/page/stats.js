@@ -42,41 +42,71 @@
     return commas;
   }
 
-  // Checks one measurement and returns it: a number, finite and positive.
-  function measurement(token, value, line, field) {
+  // A value below a detection limit as laboratories write it: "<0.5", "< 0.5", "<=0.5".
+  function isNonDetect(token) {
+    return token.startsWith("<");
+  }
+
+  // Checks one measurement and returns it: a number, finite and positive. `where` names the
+  // value for the messages: its position among the measurements (counted from 1, as R
+  // counts x[9]) and its line, or the line of a CSV row.
+  function measurement(token, value, where, field) {
+    if (isNonDetect(token)) {
+      throw new InputError(field, `${where}: '${token}' is a value below a detection limit; ` +
+        "non-detects are not yet supported, so remove it or give a measured value");
+    }
     if (Number.isNaN(value)) {
-      throw new InputError(field, `line ${line}: '${token}' is not a number`);
+      throw new InputError(field, `${where}: '${token}' is not a number (to leave out ` +
+        "the entries that are not numbers, tick the box below the data)");
     }
     if (!Number.isFinite(value)) {
-      throw new InputError(field, `line ${line}: '${token}' is too large to be a measurement`);
+      throw new InputError(field, `${where}: '${token}' is too large to be a measurement`);
     }
     if (!(value > 0)) {
-      throw new InputError(field, `all measurements must be positive: line ${line} is ${token}`);
+      throw new InputError(field, `all measurements must be positive: ${where} is ${token}`);
     }
     return value;
   }
 
+  // An entry that is not a number, and not a value below a detection limit: what the omit
+  // choice leaves out, as R's na.rm and Python's nan_policy="omit" leave out missing values.
+  function omittable(token, value) {
+    return Number.isNaN(value) && !isNonDetect(token);
+  }
+
   // The measurements pasted into the text area: one a line, or separated by commas, tabs,
-  // spaces or semicolons; blank lines and empty cells are passed over.
-  function parseMeasurements(text, field = "measurements") {
+  // spaces or semicolons; blank lines and empty cells are passed over. A "<" standing alone
+  // goes with the value after it ("< 0.5"). With `omit`, entries that are not numbers are
+  // left out and listed in `omitted`, each with its position and line.
+  function parseMeasurements(text, field = "measurements", omit = false) {
     const cells = [];
     text.split(/\r\n|\r|\n/).forEach((content, i) => {
-      for (const token of content.split(/[\s;]+/)) {
-        if (token !== "") cells.push({ token, line: i + 1 });
+      const tokens = content.split(/[\s;]+/).filter((token) => token !== "");
+      for (let k = 0; k < tokens.length; k++) {
+        const joined = /^<=?$/.test(tokens[k]) && k + 1 < tokens.length;
+        cells.push({ token: joined ? `${tokens[k]} ${tokens[++k]}` : tokens[k], line: i + 1 });
       }
     });
     const decimalComma = usesDecimalComma(cells.map((c) => c.token));
     const values = [];
     const lines = [];
+    const omitted = [];
+    let index = 0;
     for (const { token, line } of cells) {
-      const parts = decimalComma ? [token] : token.split(",");
+      const parts = decimalComma || isNonDetect(token) ? [token] : token.split(",");
       for (const part of parts) {
         if (part === "") continue;
-        values.push(measurement(part, parseNumber(part, decimalComma), line, field));
+        index++;
+        const value = parseNumber(part, decimalComma);
+        if (omit && omittable(part, value)) {
+          omitted.push({ token: part, index, line });
+          continue;
+        }
+        values.push(measurement(part, value, `measurement ${index} (line ${line})`, field));
         lines.push(line);
       }
     }
-    return { values, lines, decimalComma };
+    return { values, lines, decimalComma, omitted };
   }
 
   // Exact sum of doubles (Shewchuk's partials, as Python's math.fsum), so that the mean of
@@ -211,8 +241,9 @@
   }
 
   // The groups of a CSV text, in the order they first appear, each with its measurements.
-  // groupColumn is -1 for a file without groups.
-  function groupsFromCsv(text, groupColumn, valueColumn, field = "csv-text") {
+  // groupColumn is -1 for a file without groups. With `omit`, rows whose value is empty or
+  // not a number are left out and listed in `omitted`, each with its line.
+  function groupsFromCsv(text, groupColumn, valueColumn, field = "csv-text", omit = false) {
     const { delimiter, rows } = parseCsv(text);
     if (rows.length < 2) {
       throw new InputError(field, "the CSV needs a header row and at least one row of data");
@@ -222,18 +253,24 @@
       throw new InputError(field, "choose the column that holds the measurements");
     }
     const groups = new Map();
+    const omitted = [];
     for (const { cells, line } of rows.slice(1)) {
       const token = (cells[valueColumn] || "").trim();
+      const decimalComma = delimiter !== "," && !token.includes(".");
+      const parsed = parseNumber(token, decimalComma);
+      if (omit && (token === "" || omittable(token, parsed))) {
+        omitted.push({ token, line });
+        continue;
+      }
       if (token === "") {
         throw new InputError(field, `line ${line}: there is no value in the column '${header[valueColumn]}'`);
       }
-      const decimalComma = delimiter !== "," && !token.includes(".");
-      const value = measurement(token, parseNumber(token, decimalComma), line, field);
+      const value = measurement(token, parsed, `line ${line}`, field);
       const name = groupColumn >= 0 ? (cells[groupColumn] || "").trim() : header[valueColumn];
       if (!groups.has(name)) groups.set(name, { name, values: [], firstLine: line });
       groups.get(name).values.push(value);
     }
-    return [...groups.values()];
+    return { groups: [...groups.values()], omitted };
   }
 
   // ---------------------------------------------------------------------------------------
@@ -357,16 +394,22 @@
   }
 
   // The choices of interval: which limits, which H and which test.
+  // `statement` says what the limits are, after the level: the headline of the results
+  // and the report read "95% upper confidence limit for the mean: 10.95848".
   const INTERVALS = {
     upper: { label: "upper confidence limit", sides: ["upper"], test: "lognormal_pvalue_less",
-             alternative: "less", claim: "below" },
+             alternative: "less", claim: "below",
+             statement: "upper confidence limit for the mean" },
     lower: { label: "lower confidence limit", sides: ["lower"], test: "lognormal_pvalue_greater",
-             alternative: "greater", claim: "above" },
+             alternative: "greater", claim: "above",
+             statement: "lower confidence limit for the mean" },
     "equal-tailed": { label: "two-sided interval, equal tails", sides: ["lower", "upper"],
                       test: "lognormal_pvalue_two_sided", alternative: "two-sided",
-                      claim: "different from" },
+                      claim: "different from",
+                      statement: "equal-tailed two-sided confidence interval for the mean" },
     umpu: { label: "two-sided interval, unbiased (UMPU)", sides: ["lower", "upper"],
-            test: "lognormal_pvalue_umpu", alternative: "two-sided", claim: "different from" },
+            test: "lognormal_pvalue_umpu", alternative: "two-sided", claim: "different from",
+            statement: "UMPU (unbiased) two-sided confidence interval for the mean" },
   };
 
   // Land's H of each limit, {lower, upper} (a one-sided choice has one of them): the limit
@@ -409,6 +452,25 @@
 
   function percent(level) {
     return `${formatNumber(level * 100, 10)}%`;
+  }
+
+  // The level and the side of the limits in words: "95% upper confidence limit for the
+  // mean"; for several groups, "... limits for the means".
+  function limitStatement(interval, conf, groups = 1) {
+    const words = INTERVALS[interval].statement;
+    return `${percent(conf)} ${groups > 1 ? words.replace(/(limit|interval) for the mean$/,
+                                                          "$1s for the means") : words}`;
+  }
+
+  // A limit as the results show it, or why there is none.
+  function formatLimit(x) {
+    return Number.isNaN(x) ? "beyond the method's reach" : formatNumber(x, 7);
+  }
+
+  // The limits of one result after its statement: "10.95848", or "7.009235 to 11.59302".
+  function limitsText(result, interval) {
+    const { sides } = INTERVALS[interval];
+    return sides.map((side) => formatLimit(side === "lower" ? result.lcl : result.ucl)).join(" to ");
   }
 
   const MAX_RESOLVED_LEVEL = 1 - 1e-7;
@@ -529,8 +591,7 @@
       const hs = choice.sides.length === 1 ? formatNumber(r.h[choice.sides[0]])
         : choice.sides.map((side) => `${side} ${formatNumber(r.h[side])}`).join(", ");
       lines.push(`  Land's H: ${hs}`);
-      if (choice.sides.includes("lower")) lines.push(`  Lower confidence limit: ${formatNumber(r.lcl)}`);
-      if (choice.sides.includes("upper")) lines.push(`  Upper confidence limit: ${formatNumber(r.ucl)}`);
+      lines.push(`  ${limitStatement(s.interval, s.conf)}: ${limitsText(r, s.interval)}`);
       if (s.action !== null) {
         lines.push(`  Exact test against the action level ${formatNumber(s.action)}: ` +
           `p-value ${Number.isNaN(r.pValue) ? "not given" : formatP(r.pValue)}`);
@@ -545,6 +606,6 @@
     InputError, parseNumber, parseMeasurements, parseCsv, csvColumns, groupsFromCsv,
     parseSummaries, parseLevel, parsePositive, fsum, summarise, finneyG, qnorm, qqPoints,
     INTERVALS, landH, landResult, pValueSentence, hCurve, resultsCsv, report, formatNumber,
-    formatP, formatLevel, percent,
+    formatP, formatLevel, percent, limitStatement, formatLimit, limitsText,
   };
 });

@@ -44,19 +44,30 @@ function samples(input) {
              list: [{ name: "summaries", summary }] };
   }
   if (input.source === "csv") {
-    const groups = S.groupsFromCsv(input.csvText, input.groupColumn, input.valueColumn);
+    const { groups, omitted } = S.groupsFromCsv(input.csvText, input.groupColumn,
+                                                input.valueColumn, "csv-text", input.omit);
     const list = groups.map((g) => ({
       name: g.name,
       summary: S.summarise(g.values, "csv-text", `group '${g.name}' (from line ${g.firstLine}): `),
     }));
     const count = list.reduce((total, g) => total + g.summary.n, 0);
-    return { source: `CSV, ${plural(count, "measurement")} in ${plural(list.length, "group")}`, list };
+    return { source: `CSV, ${plural(count, "measurement")} in ${plural(list.length, "group")}` +
+               leftOut(omitted, (o) => `line ${o.line}`), list };
   }
-  const { values, decimalComma } = S.parseMeasurements(input.measurements);
+  const { values, decimalComma, omitted } = S.parseMeasurements(input.measurements,
+                                                                "measurements", input.omit);
   const summary = S.summarise(values, "measurements");
   return { source: `${plural(values.length, "measurement")} pasted` +
-             (decimalComma ? " (read with a decimal comma)" : ""),
+             (decimalComma ? " (read with a decimal comma)" : "") +
+             leftOut(omitted, (o) => `measurement ${o.index}, line ${o.line}`),
            list: [{ name: "measurements", summary }] };
+}
+
+// What the omit choice left out, for the line that says where the data came from.
+function leftOut(omitted, where) {
+  if (omitted.length === 0) return "";
+  const listed = omitted.map((o) => `'${o.token}' (${where(o)})`).join(", ");
+  return `; left out, as not numbers: ${listed}`;
 }
 
 function settings(input) {

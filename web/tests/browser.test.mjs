@@ -1,9 +1,10 @@
 // The page in headless Chromium, served from build/web on 127.0.0.1 by the test itself:
 // the bundled concentrations and typed summaries against R's land_ci() and
 // land_ci_summary(), and plans against power_land_test() (from the package installed in
-// build/Rlib, run here), a CSV of two groups, the message for each bad input, Cancel,
-// links that reproduce a result, the page opened as a file, and a screenshot of the
-// results in build/web-test.
+// build/Rlib, run here), a CSV of two groups, the message for each bad input, the choice to
+// leave out entries that are not numbers, Cancel, links that reproduce a result, the page
+// opened as a file; the limit as the headline of the results, scrolled into view and
+// focused, on a desktop and a phone, whose screenshots go to build/web-test.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -131,7 +132,7 @@ test("the 15 concentrations: R's upper limit, estimate and p-value; a screenshot
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   const version = readFileSync(join(root, "DESCRIPTION"), "utf8").match(/^Version:\s*(\S+)/m)[1];
   assert.match(copied, new RegExp(`Velbrook ${version.replace(/\./g, "\\.")}`));
-  assert.match(copied, /Upper confidence limit: 10\.95848/);
+  assert.match(copied, /95% upper confidence limit for the mean: 10\.95848/);
   assert.match(copied, /15 measurements pasted/);
   const [download] = await Promise.all([page.waitForEvent("download"),
                                         page.getByRole("button", { name: "Download CSV" }).click()]);
@@ -223,8 +224,12 @@ test("a CSV file of two groups gives one row of results for each", async () => {
 test("bad input: the message beside the field, and no result left on the screen", async () => {
   const page = await open();
   const cases = [
-    ["measurements", "8.12\n7.32\n4.82\nn.d.\n5", "line 4: 'n.d.' is not a number"],
-    ["measurements", "1\n2\n3\n4\n5\n6\n0", "all measurements must be positive: line 7 is 0"],
+    ["measurements", "8.12\n7.32\n4.82\nn.d.\n5", "measurement 4 (line 4): 'n.d.' is not a number"],
+    ["measurements", "1\n2\n3\n4\n5\n6\n0", "all measurements must be positive: measurement 7 (line 7) is 0"],
+    // Values on one line are named by their position, as R names x[3].
+    ["measurements", "0.82 3.9 0 12.6", "all measurements must be positive: measurement 3 (line 1) is 0"],
+    ["measurements", "0.82 3.9 NA 12.6", "measurement 3 (line 1): 'NA' is not a number"],
+    ["measurements", "0.82\n3.9\n<0.5\n12.6", "measurement 3 (line 3): '<0.5' is a value below a detection limit; non-detects are not yet supported"],
     ["measurements", "4.2\n5.1", "at least 3 measurements are needed"],
     ["measurements", "3\n3\n3\n3", "all 4 measurements are equal"],
     ["conf", "1.5", "the confidence level must lie strictly between 0 and 1"],
@@ -303,6 +308,120 @@ test("Cancel ends long work at once, and the page answers the next click", async
   await field(page, "Action level (optional)").fill("");
   await compute(page);
   near(await result(page, "ucl"), R.data_less.ucl, 1e-12, "upper limit after Cancel");
+  await page.close();
+});
+
+test("the omit choice leaves out entries that are not numbers and says which", async () => {
+  const page = await open();
+  const text = [...CONCENTRATIONS.slice(0, 2), "NA", ...CONCENTRATIONS.slice(2, 9), "n.d.",
+                ...CONCENTRATIONS.slice(9)].join("\n");
+  await choose(page, "Type or paste measurements");
+  await field(page, "Measurements").fill(text);
+  await compute(page);
+  await page.locator("#measurements-error").filter({ hasText: "measurement 3 (line 3): 'NA' is not a number" }).waitFor();
+  await page.getByLabel(/Leave out entries that are not numbers/).check();
+  await compute(page);
+  // The 15 concentrations that remain: R's limit for them.
+  near(await result(page, "ucl"), R.data_less.ucl, 1e-12, "upper limit without the NA and n.d.");
+  assert.equal(await result(page, "n"), 15);
+  await page.locator(".summary-line").filter({
+    hasText: "15 measurements pasted; left out, as not numbers: 'NA' (measurement 3, line 3), 'n.d.' (measurement 11, line 11)",
+  }).waitFor();
+  // A link keeps the choice.
+  assert.match(page.url(), /&omit=1/);
+  const again = await open(page.url().slice(server.url.length));
+  near(await result(again, "ucl"), R.data_less.ucl, 1e-12, "upper limit from the link");
+  assert.ok(await again.getByLabel(/Leave out entries that are not numbers/).isChecked());
+  await again.close();
+  // A value below a detection limit is not left out.
+  await field(page, "Measurements").fill(`${text}\n<0.5`);
+  await compute(page);
+  await page.locator("#measurements-error").filter({ hasText: "non-detects are not yet supported" }).waitFor();
+  await page.close();
+});
+
+// The limit heads the results, with its level and side in words; after Compute it is in the
+// window and has the focus, so that a screen reader reads it. Before, the results started
+// at y = 799 of a 900-pixel window and the limit lay below it.
+test("the limit is the headline of the results, in view and focused, on a desktop and a phone", async () => {
+  const screens = [["desktop", { width: 1280, height: 900 }], ["phone", { width: 390, height: 844 }]];
+  const digits = (x) => String(Number(x.toPrecision(7)));
+  for (const [name, viewport] of screens) {
+    const page = await open();
+    await page.setViewportSize(viewport);
+    const headline = page.locator("#headline");
+    const cases = [
+      [{}, `95% upper confidence limit for the mean: ${digits(R.data_less.ucl)}`],
+      [{ conf: "0.9", interval: "lower" }, `90% lower confidence limit for the mean: ${digits(R.data_greater.lcl)}`],
+      [{ conf: "99%", interval: "equal-tailed" }, "99% equal-tailed two-sided confidence interval for the mean: " +
+        `${digits(R.data_two_sided.lcl)} to ${digits(R.data_two_sided.ucl)}`],
+    ];
+    for (const [settings, want] of cases) {
+      await page.evaluate(() => scrollTo(0, 0));
+      await pasteExample(page);
+      await field(page, "Confidence level").fill(settings.conf ?? "0.95");
+      await field(page, "Interval").selectOption(settings.interval ?? "upper");
+      await field(page, "Action level (optional)").fill("12");
+      await compute(page);
+      await headline.locator("[data-result]").first().waitFor();
+      assert.equal(await headline.textContent(), want, name);
+      const state = await page.evaluate(() => {
+        const box = document.getElementById("headline").getBoundingClientRect();
+        const first = document.getElementById("results-heading").nextElementSibling;
+        return { focused: document.activeElement.id, top: box.top, bottom: box.bottom,
+                 height: innerHeight, first: first.id };
+      });
+      assert.equal(state.focused, "headline", `${name}: the focus`);
+      assert.ok(state.top >= 0 && state.bottom <= state.height,
+                `${name}: the headline lies at ${state.top} to ${state.bottom} of ${state.height}`);
+      assert.equal(state.first, "headline", `${name}: the headline comes first`);
+    }
+    // The first case again, for the screenshot of what a user sees after Compute.
+    await page.evaluate(() => scrollTo(0, 0));
+    await field(page, "Interval").selectOption("upper");
+    await field(page, "Confidence level").fill("0.95");
+    await compute(page);
+    await headline.locator("[data-result]").waitFor();
+    await page.locator("#h-plot path.curve-upper").waitFor();
+    await page.screenshot({ path: join(build, "web-test", `${name}.png`) });
+    // A plan's answer too: in view and focused.
+    await plan(page, { gsd: "2", ratio: "0.5", n: "10" });
+    const sentence = page.locator("#plan-results .sentence");
+    await sentence.waitFor();
+    assert.ok(await sentence.evaluate((node) => node === document.activeElement &&
+      node.getBoundingClientRect().bottom <= innerHeight), `${name}: the plan's answer`);
+    await page.close();
+  }
+});
+
+// The text of each fixed choice fits its select on a phone: none is cut off. Each option's
+// text, measured in the select's own font, against the width inside its padding less the
+// arrow's.
+test("on a 390 px phone every choice of the fixed selects shows in full", async () => {
+  const page = await open();
+  await page.setViewportSize({ width: 390, height: 844 });
+  for (const tab of ["Confidence limits", "Planning"]) {
+    await page.getByRole("tab", { name: tab }).click();
+    const cut = await page.evaluate(() => {
+      const ARROW = 24;  // Chromium draws the menu arrow inside the select, about 20 px
+      const context = document.createElement("canvas").getContext("2d");
+      const out = [];
+      for (const select of document.querySelectorAll("[role=tabpanel]:not([hidden]) select")) {
+        if (select.closest("[hidden]") || select.options.length === 0 ||
+            select.id === "group-column" || select.id === "value-column") continue;
+        const style = getComputedStyle(select);
+        context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const room = select.clientWidth - parseFloat(style.paddingLeft) -
+                     parseFloat(style.paddingRight) - ARROW;
+        for (const option of select.options) {
+          const width = context.measureText(option.text).width;
+          if (width > room) out.push(`${select.id}: '${option.text}' is ${width} px in ${room}`);
+        }
+      }
+      return out;
+    });
+    assert.deepEqual(cut, [], tab);
+  }
   await page.close();
 });
 

@@ -45,19 +45,29 @@ test("pasted measurements: separators, decimal commas, blank lines", () => {
   assert.deepEqual(S.parseMeasurements("1\n\n2 3\n4").lines, [1, 3, 3, 4]);
 });
 
-test("bad measurements: the message names the line and the value", () => {
+test("bad measurements: the message names the value by its position, its line and itself", () => {
   const cases = [
-    ["8.12\n7.32\n4.82\nn.d.\n5", "line 4: 'n.d.' is not a number"],
-    ["1\n2\n3\n4\n5\n6\n0", "all measurements must be positive: line 7 is 0"],
-    ["1\n2\n-3", "all measurements must be positive: line 3 is -3"],
-    ["1, 2, <0.5", "line 1: '<0.5' is not a number"],
-    ["1\n0x10\n3", "line 2: '0x10' is not a number"],
-    ["1\nInfinity\n3", "line 2: 'Infinity' is not a number"],
-    ["1\n1e999\n3", "line 2: '1e999' is too large to be a measurement"],
+    ["8.12\n7.32\n4.82\nn.d.\n5", "measurement 4 (line 4): 'n.d.' is not a number"],
+    ["1\n2\n3\n4\n5\n6\n0", "all measurements must be positive: measurement 7 (line 7) is 0"],
+    // Several on a line: the position among all the values, as R's x[3].
+    ["0.82 3.9 0 12.6", "all measurements must be positive: measurement 3 (line 1) is 0"],
+    ["1\n2\n-3", "all measurements must be positive: measurement 3 (line 3) is -3"],
+    ["1\n0x10\n3", "measurement 2 (line 2): '0x10' is not a number"],
+    ["1\nInfinity\n3", "measurement 2 (line 2): 'Infinity' is not a number"],
+    ["1 2\nNA 4", "measurement 3 (line 2): 'NA' is not a number"],
+    ["1\n1e999\n3", "measurement 2 (line 2): '1e999' is too large to be a measurement"],
+    ["1, 2, <0.5", "measurement 3 (line 1): '<0.5' is a value below a detection limit"],
+    ["1\n2\n< 0,5\n4", "measurement 3 (line 3): '< 0,5' is a value below a detection limit"],
   ];
   for (const [text, want] of cases) {
-    assert.deepEqual(message(() => S.parseMeasurements(text)), { field: "measurements", message: want });
+    const got = message(() => S.parseMeasurements(text));
+    assert.equal(got.field, "measurements", JSON.stringify(text));
+    assert.ok(got.message.startsWith(want), `${JSON.stringify(text)}: ${got.message}`);
   }
+  // Each message says what to do: not a number, the omit choice; a non-detect, that it is
+  // not yet supported.
+  assert.match(message(() => S.parseMeasurements("1\nNA\n3")).message, /to leave out the entries that are not numbers, tick the box/);
+  assert.match(message(() => S.parseMeasurements("1\n<0.5\n3")).message, /non-detects are not yet supported/);
   const small = message(() => S.summarise(S.parseMeasurements("4.1\n5.2").values, "measurements"));
   assert.match(small.message, /^at least 3 measurements are needed; only 2 were given$/);
   assert.match(message(() => S.summarise([], "measurements")).message, /none were given/);
@@ -68,22 +78,23 @@ test("bad measurements: the message names the line and the value", () => {
 test("CSV files: groups in order of appearance, quoting, semicolons with decimal commas", () => {
   const plain = "site,conc\nA,1\nB,4\nA,2\nA,3\nB,5\nB,7\n";
   assert.deepEqual(S.csvColumns(plain), { header: ["site", "conc"], group: 0, value: 1 });
-  assert.deepEqual(S.groupsFromCsv(plain, 0, 1).map((g) => [g.name, g.values, g.firstLine]),
+  assert.deepEqual(S.groupsFromCsv(plain, 0, 1).groups.map((g) => [g.name, g.values, g.firstLine]),
                    [["A", [1, 2, 3], 2], ["B", [4, 5, 7], 3]]);
   const semicolons = "conc;site\r\n1,5;north\r\n2,5;north\r\n3;north\r\n";
   assert.deepEqual(S.csvColumns(semicolons), { header: ["conc", "site"], group: 1, value: 0 });
-  assert.deepEqual(S.groupsFromCsv(semicolons, 1, 0)[0].values, [1.5, 2.5, 3]);
+  assert.deepEqual(S.groupsFromCsv(semicolons, 1, 0).groups[0].values, [1.5, 2.5, 3]);
   const quoted = 'name,"value"\n"north, upper",1\n"a ""b""",2\n"two\nlines",3\nx,4\n';
-  const groups = S.groupsFromCsv(quoted, 0, 1);
+  const { groups } = S.groupsFromCsv(quoted, 0, 1);
   assert.deepEqual(groups.map((g) => g.name), ["north, upper", 'a "b"', "two\nlines", "x"]);
   assert.equal(groups[3].firstLine, 6, "a quoted line break counts as a line");
   // No group column: one group, named after the value column.
-  assert.deepEqual(S.groupsFromCsv(plain, -1, 1).map((g) => [g.name, g.values.length]), [["conc", 6]]);
+  assert.deepEqual(S.groupsFromCsv(plain, -1, 1).groups.map((g) => [g.name, g.values.length]), [["conc", 6]]);
 });
 
 test("bad CSV files: the message names the line", () => {
   const cases = [
-    ["site,conc\nA,1\nA,n.d.\nA,3", "line 3: 'n.d.' is not a number"],
+    ["site,conc\nA,1\nA,n.d.\nA,3", "line 3: 'n.d.' is not a number (to leave out the entries that are not numbers, tick the box below the data)"],
+    ["site,conc\nA,1\nA,<0.5\nA,3", "line 3: '<0.5' is a value below a detection limit; non-detects are not yet supported, so remove it or give a measured value"],
     ["site,conc\nA,1\nA,\nA,3", "line 3: there is no value in the column 'conc'"],
     ["site,conc\nA,1\nA,2\nA,0", "all measurements must be positive: line 4 is 0"],
     ["site,conc\n", "the CSV needs a header row and at least one row of data"],
@@ -91,6 +102,22 @@ test("bad CSV files: the message names the line", () => {
   for (const [text, want] of cases) {
     assert.deepEqual(message(() => S.groupsFromCsv(text, 0, 1)), { field: "csv-text", message: want });
   }
+});
+
+test("the omit choice leaves out what is not a number, as na.rm does, and says which", () => {
+  const pasted = S.parseMeasurements("8.12\nNA\n4.82 n.d. 6.5\n\n,7.1", "measurements", true);
+  assert.deepEqual(pasted.values, [8.12, 4.82, 6.5, 7.1]);
+  assert.deepEqual(pasted.omitted, [{ token: "NA", index: 2, line: 2 },
+                                    { token: "n.d.", index: 4, line: 3 }]);
+  assert.deepEqual(S.parseMeasurements("1\n2\n3", "measurements", true).omitted, []);
+  // A value below a detection limit is never left out, nor one that is not positive.
+  assert.match(message(() => S.parseMeasurements("1\nNA\n<0.5", "measurements", true)).message,
+               /^measurement 3 \(line 3\): '<0.5' is a value below a detection limit/);
+  assert.match(message(() => S.parseMeasurements("1\nNA\n0", "measurements", true)).message,
+               /^all measurements must be positive: measurement 3 \(line 3\) is 0$/);
+  const csv = S.groupsFromCsv("site,conc\nA,1\nA,\nA,NA\nB,2\nA,3\n", 0, 1, "csv-text", true);
+  assert.deepEqual(csv.groups.map((g) => [g.name, g.values]), [["A", [1, 3]], ["B", [2]]]);
+  assert.deepEqual(csv.omitted, [{ token: "", line: 3 }, { token: "NA", line: 4 }]);
 });
 
 test("typed summaries and settings: values and messages", () => {
@@ -211,8 +238,25 @@ test("the report and the CSV carry the results and the version", () => {
   const text = S.report(run, "9.9.9");
   assert.match(text, /Velbrook 9\.9\.9/);
   assert.match(text, /Method: 95% upper confidence limit, Land's exact method/);
-  assert.match(text, /Upper confidence limit: 10\.97455/);
+  assert.match(text, /\n  95% upper confidence limit for the mean: 10\.97455\n/);
   assert.match(text, /p-value 0\.\d+/);
+  // Each choice names its limits with the level and the side: the equal-tailed interval at
+  // 0.9 is the pair of one-sided limits at 0.95.
+  const at = (interval, conf) => S.landResult(m, published, { conf, interval, action: null });
+  const cases = [
+    ["lower", 0.95, `95% lower confidence limit for the mean: ${S.formatNumber(at("lower", 0.95).lcl)}`],
+    ["equal-tailed", 0.9, "90% equal-tailed two-sided confidence interval for the mean: " +
+      `${S.formatNumber(at("lower", 0.95).lcl)} to 10.97455`],
+    ["umpu", 0.95, "95% UMPU (unbiased) two-sided confidence interval for the mean: "],
+  ];
+  for (const [interval, conf, want] of cases) {
+    const report = S.report({ source: "typed", settings: { conf, interval, action: null },
+                              groups: [{ name: "x", result: at(interval, conf) }] }, "9.9.9");
+    assert.ok(report.includes(`\n  ${want}`), `${interval}: ${report}`);
+  }
+  assert.equal(S.limitStatement("upper", 0.99, 3), "99% upper confidence limits for the means");
+  assert.equal(S.limitStatement("equal-tailed", 0.9, 2),
+               "90% equal-tailed two-sided confidence intervals for the means");
   const [head, row] = S.resultsCsv(run).trim().split("\n");
   assert.equal(head, "group,n,meanlog,sdlog,estimate,h_lower,h_upper,lcl,ucl,p_value,interval,conf_level,action_level");
   const cells = row.split(/,(?=(?:[^"]*"[^"]*")*[^"]*$)/);

@@ -6,14 +6,15 @@ element by its index in the user's array.
 
 from __future__ import annotations
 
-import math
 import numbers
 import os
 import sys
 import warnings
-from typing import Any, Callable, Optional, Sequence, Tuple
+from typing import Any, Callable, Mapping, Optional, Sequence, Tuple
 
 import numpy as np
+
+from ._format import format_number
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
@@ -33,7 +34,11 @@ def is_real_scalar(value: Any) -> bool:
     return isinstance(value, numbers.Real) and not isinstance(value, (bool, np.bool_))
 
 
-def choice(value: Any, name: str, choices: Sequence[str]) -> str:
+def choice(value: Any, name: str, choices: Sequence[str],
+           aliases: Optional[Mapping[str, str]] = None) -> str:
+    """One of ``choices``, or the choice that an alias in ``aliases`` stands for."""
+    if isinstance(value, str) and aliases and value in aliases:
+        return aliases[value]
     if not (isinstance(value, str) and value in choices):
         listed = ", ".join(repr(c) for c in choices[:-1]) + " or " + repr(choices[-1])
         raise ValueError(f"'{name}' must be one of {listed}")
@@ -44,22 +49,6 @@ def confidence_level(value: Any) -> float:
     if not (is_real_scalar(value) and 0 < value < 1):
         raise ValueError("'confidence_level' must be a single number strictly between 0 and 1")
     return float(value)
-
-
-def format_number(value: float) -> str:
-    """A number as a user typed it: whole numbers without a decimal point."""
-    if math.isfinite(value) and value == math.floor(value) and abs(value) < 1e15:
-        return str(int(value))
-    return repr(float(value))
-
-
-def format_level(p: float) -> str:
-    """A level with enough digits to tell it from 1: near 1, those of its distance from 1,
-    so that 1 - 1e-12 shows as 0.999999999999, not 1."""
-    digits = 7
-    if math.isfinite(p) and 0.5 < p < 1:
-        digits = min(17, max(7, math.ceil(-math.log10(1 - p)) + 2))
-    return f"{p:.{digits}g}"
 
 
 def index_text(name: str, shape: Tuple[int, ...], flat: int) -> str:

@@ -11,7 +11,7 @@ from typing import Any, Optional
 import numpy as np
 from numpy.typing import ArrayLike
 
-from . import _checks, native
+from . import _checks, _format, native
 from ._checks import warn
 
 METHOD = "Exact power of Land's one-sided test for a lognormal mean"
@@ -67,21 +67,7 @@ class PowerResult:
     note: str
 
     def __str__(self) -> str:
-        # Laid out as R prints a power.htest.
-        rows = [("n", self.n), ("sdlog", self.sdlog), ("ratio", self.ratio),
-                ("confidence_level", self.confidence_level), ("power", self.power),
-                ("alternative", self.alternative)]
-        width = max(len(name) for name, _ in rows)
-
-        def show(value: Any) -> str:
-            if isinstance(value, str):
-                return value
-            return ", ".join(f"{v:.7g}" for v in np.atleast_1d(value))
-
-        lines = ["", f"     {self.method}", ""]
-        lines += [f"    {name:>{width}} = {show(value)}" for name, value in rows]
-        lines += ["", f"NOTE: {self.note}", ""]
-        return "\n".join(lines)
+        return _format.power_report(self)
 
 
 def _positive(value: Any, name: str) -> float:
@@ -173,7 +159,7 @@ def power_land_test(n: Optional[ArrayLike] = None, sdlog: Optional[float] = None
         powers = f(n_values, sdlog, ratio, confidence_level)
         unvouched = np.flatnonzero(np.isnan(powers))
         if unvouched.size:
-            first = _checks.format_number(n_values.reshape(-1)[unvouched[0]])
+            first = _format.format_number(n_values.reshape(-1)[unvouched[0]])
             warn(f"the power for n = {first} ({unvouched.size} of {n_values.size} sizes) "
                  "cannot be computed to 1e-10 by Land's method (values of H beyond its reach "
                  f"would matter, or sdlog = {sdlog!r} is too small); it is NaN")

@@ -15,10 +15,12 @@ from typing import Any, Callable, NamedTuple, Optional, Sequence, Tuple
 import numpy as np
 from numpy.typing import ArrayLike
 
-from . import _checks, native
+from . import _checks, _format, native
 from ._checks import warn
 
 ALTERNATIVES = ("two-sided", "less", "greater")
+# R's spelling, taken for SciPy's.
+ALTERNATIVE_ALIASES = {"two.sided": "two-sided"}
 METHODS = ("equal-tailed", "umpu")
 NAN_POLICIES = ("propagate", "omit", "raise")
 
@@ -46,7 +48,7 @@ class _Groups:
     ybar: np.ndarray
     s: np.ndarray
     label: Callable[[int], Optional[str]]
-    wrap: Callable[[np.ndarray], Any]
+    wrap: Callable[[np.ndarray, str], Any]
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -70,7 +72,11 @@ class LandResult:
     mu : float, array or None
         The hypothesised mean.
     alternative, confidence_level, method
-        The arguments the result was computed with.
+        The arguments the result was computed with ("two.sided" is stored as
+        "two-sided").
+
+    ``print(result)`` (``str(result)``) gives a report laid out as the R package prints its
+    results, with the limits named for what they are; ``repr(result)`` lists the fields.
 
     Examples
     --------
@@ -80,6 +86,14 @@ class LandResult:
     10.9585
     >>> round(res.confidence_interval(confidence_level=0.9).high, 4)
     10.3401
+    >>> print(res)  # doctest: +NORMALIZE_WHITESPACE
+    <BLANKLINE>
+         Land's exact confidence interval for a lognormal mean
+    <BLANKLINE>
+    n = 15, meanlog = 2.076279, sdlog = 0.426224
+    95 percent upper confidence limit for the mean: 10.95848
+    mean (minimum-variance unbiased): 8.676454
+    <BLANKLINE>
     """
 
     estimate: Any
@@ -122,7 +136,10 @@ class LandResult:
         level = _checks.confidence_level(confidence_level)
         g = self._groups
         low, high = _limits(g.n, g.ybar, g.s, level, self.alternative, self.method, g.label)
-        return ConfidenceInterval(g.wrap(low), g.wrap(high))
+        return ConfidenceInterval(g.wrap(low, "low"), g.wrap(high, "high"))
+
+    def __str__(self) -> str:
+        return _format.land_report(self, self._groups.label)
 
 
 # ---------------------------------------------------------------------------------------
@@ -193,7 +210,7 @@ def _estimate(n: np.ndarray, ybar: np.ndarray, s: np.ndarray, label) -> np.ndarr
 def _describe(label, i: int, n: np.ndarray, s: np.ndarray) -> str:
     """'for n = 3, sdlog = 1.0', preceded by the group's label when there are several."""
     where = label(i)
-    text = f"n = {_checks.format_number(n.reshape(-1)[i])}, sdlog = {s.reshape(-1)[i]!r}"
+    text = f"n = {_format.format_number(n.reshape(-1)[i])}, sdlog = {s.reshape(-1)[i]!r}"
     return f"for {where} ({text})" if where else f"for {text}"
 
 
@@ -220,7 +237,7 @@ _MAX_RESOLVED_LEVEL = 1 - 1e-7
 def _nan_message(side: str, where: str, level: float, evaluated: float, method: str) -> str:
     """Why a limit at ``level`` whose arguments are valid is NaN; ``evaluated`` is the level
     of the lower limit that the core was given for it."""
-    shown = _checks.format_level(level)
+    shown = _format.format_level(level)
     if evaluated in (0.0, 1.0):
         return (f"the {side} limit cannot be computed {where} at level {shown}: 1 - {shown} "
                 "rounds to 1 in double precision; it is NaN")
@@ -306,25 +323,26 @@ def _result(n, ybar, s, mu, confidence_level, alternative, method, label, wrap, 
     else:
         pvalue = _pvalues(n, ybar, s, mu, alternative, method, label)
 
-    def out(values):
+    def out(values, name):
         if scalar:
             return float(values)
-        return wrap(values)
+        return wrap(values, name)
 
-    n_out = out(n)
+    n_out = out(n, "n")
     if scalar and n_out < 2.0 ** 53:  # a count as an int while every whole number is exact
         n_out = int(n_out)
-    mu_out = None if mu is None else out(mu)
+    mu_out = None if mu is None else out(mu, "mu")
     return LandResult(
-        estimate=out(estimate), n=n_out, meanlog=out(ybar), sdlog=out(s), pvalue=out(pvalue),
-        mu=mu_out, alternative=alternative, confidence_level=confidence_level,
-        method=method, _interval=ConfidenceInterval(out(low), out(high)),
+        estimate=out(estimate, "estimate"), n=n_out, meanlog=out(ybar, "meanlog"),
+        sdlog=out(s, "sdlog"), pvalue=out(pvalue, "pvalue"), mu=mu_out,
+        alternative=alternative, confidence_level=confidence_level, method=method,
+        _interval=ConfidenceInterval(out(low, "low"), out(high, "high")),
         _groups=_Groups(n, ybar, s, label, out))
 
 
 def _options(confidence_level, alternative, method):
     confidence_level = _checks.confidence_level(confidence_level)
-    alternative = _checks.choice(alternative, "alternative", ALTERNATIVES)
+    alternative = _checks.choice(alternative, "alternative", ALTERNATIVES, ALTERNATIVE_ALIASES)
     method = _checks.choice(method, "method", METHODS)
     if method == "umpu" and alternative != "two-sided":
         raise ValueError("'method' 'umpu' is a two-sided interval: use alternative='two-sided'")
@@ -340,19 +358,21 @@ def _mu_array(mu):
     return values
 
 
-def _wrapper(originals: Sequence[Any], shape: Tuple[int, ...]) -> Callable[[np.ndarray], Any]:
+def _wrapper(originals: Sequence[Any], shape: Tuple[int, ...]
+             ) -> Callable[[np.ndarray, str], Any]:
     """Puts arrays of the groups' shape into the first argument that is a pandas Series or an
-    xarray DataArray of that shape, keeping its index or coordinates; otherwise leaves them
-    as arrays."""
+    xarray DataArray of that shape, keeping its index or coordinates, and names each for the
+    field it holds (the argument's own name, "count" after a groupby, would say nothing of
+    an estimate); otherwise leaves them as arrays."""
     for value in originals:
         module = type(value).__module__.split(".")[0]
         if module not in ("pandas", "xarray") or np.shape(value) != shape:
             continue
         if module == "xarray" and hasattr(value, "copy") and hasattr(value, "dims"):
-            return lambda values, t=value: t.copy(data=values)
+            return lambda values, name, t=value: t.copy(data=values).rename(name)
         if module == "pandas" and hasattr(value, "index") and np.ndim(value) == 1:
-            return lambda values, t=value: type(t)(values, index=t.index, name=t.name)
-    return lambda values: values
+            return lambda values, name, t=value: type(t)(values, index=t.index, name=name)
+    return lambda values, name: values
 
 
 # ---------------------------------------------------------------------------------------
@@ -378,6 +398,7 @@ def land_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
         Strictly between 0 and 1 (default 0.95).
     alternative : {"two-sided", "less", "greater"}, optional
         "less" gives the upper limit, (0, U); "greater" the lower limit, (L, inf).
+        "two.sided", the R package's spelling, is an alias of "two-sided".
     method : {"equal-tailed", "umpu"}, optional
         The two-sided interval: equal tails, or the uniformly most powerful unbiased one
         (two-sided only).
@@ -480,6 +501,7 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
         Strictly between 0 and 1 (default 0.95).
     alternative : {"two-sided", "less", "greater"}, optional
         "less" gives the upper limit, (0, U); "greater" the lower limit, (L, inf).
+        "two.sided", the R package's spelling, is an alias of "two-sided".
     method : {"equal-tailed", "umpu"}, optional
         The two-sided interval: equal tails, or the uniformly most powerful unbiased one
         (two-sided only).
@@ -597,7 +619,7 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
                              f"{out_shape}") from None
     scalar = out_shape == ()
     return _result(n, ybar, s, mu_a, confidence_level, alternative, method, label,
-                   lambda v: v, scalar)
+                   lambda values, name: values, scalar)
 
 
 def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:

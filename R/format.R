@@ -1,0 +1,26 @@
+# How results are worded in print(): the levels in messages and the confidence statement of
+# a land_htest.
+
+# A level printed with enough digits to tell it from 0 and 1: near 1 the digits are those
+# of its distance from 1, so 1 - 1e-12 prints as 0.999999999999, not 1.
+format_level <- function(p) {
+  digits <- if (is.finite(p) && p > 0.5 && p < 1) min(17, max(7, ceiling(-log10(1 - p)) + 2)) else 7
+  format(p, digits = digits)
+}
+
+# The confidence statement of a result, as print() shows it: the one limit of a one-sided
+# result, named for its side ("95 percent upper confidence limit for the mean: 10.95848"),
+# or the equal-tailed interval with its two limits on the line below, as t.test() prints an
+# interval.
+conf_int_text <- function(conf.int, alternative, digits = getOption("digits")) {
+  level <- format(100 * attr(conf.int, "conf.level"))
+  limit <- function(side, value) {
+    sprintf("%s percent %s confidence limit for the mean: %s", level, side,
+            format(value, digits = digits))
+  }
+  switch(alternative,
+    less = limit("upper", conf.int[2L]),
+    greater = limit("lower", conf.int[1L]),
+    two.sided = c(sprintf("%s percent equal-tailed confidence interval for the mean:", level),
+                  paste(c("", format(conf.int[1:2], digits = digits)), collapse = " ")))
+}
