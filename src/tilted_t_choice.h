@@ -15,9 +15,10 @@ namespace land {
 // are of the sizes nu - 1 and |q|, and each is rounded to 2^-53 of its size, so the density
 // carries a relative rounding of about 2^-53 S, S = (nu - 1) + |q|. That rounding is a floor
 // under the quadrature's error estimate, measured at 0.1 to 0.2 of 2^-53 S relative to the
-// integral (h_cost_scan --floor): half the quadrature's tolerance of 1e-13 at S = 4e3, the
-// whole of it from about 8e3, and from S = 1.6e4 the integrals run to the segment cap
-// without meeting it. Beyond this sum the centred record serves, whose floor is 1e-16.
+// integral (h_cost_scan --floor): up to two thirds of the quadrature's tolerance of 1e-13
+// at S = 4e3, the whole of it from about 8e3, and from S = 1.6e4 the integrals run to the
+// segment cap without meeting it. Beyond this sum the centred record serves, whose floor is
+// 1e-16.
 constexpr double centred_size = 4e3;
 inline bool needs_centred(double nu, double b) {
   return (nu - 1) + std::fabs((nu + 1) * b) > centred_size;
