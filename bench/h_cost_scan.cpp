@@ -9,7 +9,7 @@
 //                             with its tilt, (nu + 1)|b|, the record that serves it and its
 //                             evaluations, and for a costly one the integrals of its search
 //                             that end at the segment cap, with the error they reached
-//                             against the tolerance and against the integrand's rounding.
+//                             against the tolerance and against the record's rounding floor.
 //   h_cost_scan --floor       the floor that the rounding of each record's density puts under
 //                             the quadrature's error estimate: the sum of |Kronrod - Gauss|
 //                             over 400 equal segments of each side of the mode, relative to
@@ -48,6 +48,7 @@ constexpr std::int64_t costly_quantile = 20000;
 double scan_s(int k) { return std::pow(10.0, -2.0 + static_cast<double>(k) / points_per_decade); }
 
 struct cost {
+  double h;
   std::int64_t evals;
   double seconds;
 };
@@ -55,10 +56,9 @@ struct cost {
 cost time_h(double n, double s, double p) {
   land::reset_eval_count();
   const auto start = std::chrono::steady_clock::now();
-  volatile double h = land::H(n, s, p);
+  const double h = land::H(n, s, p);
   const auto stop = std::chrono::steady_clock::now();
-  (void)h;
-  return {land::eval_count(), std::chrono::duration<double>(stop - start).count()};
+  return {h, land::eval_count(), std::chrono::duration<double>(stop - start).count()};
 }
 
 double median_seconds(double n, double s, double p) {
@@ -84,7 +84,7 @@ int scan() {
       for (int k = 0; k < scan_points; ++k) {
         row.push_back(time_h(n, scan_s(k), p));
         all.push_back(row.back().evals);
-        if (std::isnan(land::H(n, scan_s(k), p))) ++all_nan;
+        if (std::isnan(row.back().h)) ++all_nan;
       }
       costs.push_back(row);
     }
