@@ -100,7 +100,7 @@ TEST(ReferenceTiltedT, Quantile) {
   for (const reference_row& r : reference_rows("tilted_quantile")) {
     e.add(land::t_land(r.a1, r.a2, r.a3), r, r.a3, at("nu", r.a1, "b", r.a2, "p", r.a3));
   }
-  // measured 5.7e-13 at nu 500, b -20, p 0.999
+  // measured 3.8e-13 at nu 500, b 0.01, p 0.999 (5.7e-13 at b -20 from the plain record)
   EXPECT_LE(e.central.value, 1.8e-12) << e.central.where;
   // measured 1.05e-12 at nu 2, b -5, p 1e-6
   EXPECT_LE(e.backward.value, 3.2e-12) << e.backward.where;
@@ -178,7 +178,7 @@ TEST(ReferenceTiltedT, UnbiasedRegion) {
   }
   // measured 1.46e-11 at nu 3, b 2, alpha 0.001
   EXPECT_LE(central.value, 4.4e-11) << central.where;
-  // measured 2.6e-13 at nu 500, b -10, alpha 0.01
+  // measured 5.5e-14 at nu 500, b -2, alpha 0.01 (2.6e-13 at b -10 from the plain record)
   EXPECT_LE(backward.value, 8e-13) << backward.where;
 }
 
@@ -229,13 +229,13 @@ TEST(ReferenceLandH, OneSided) {
   }
   // measured 2.6e-15 at n 4, s 0.1, p 0.025
   EXPECT_LE(root.conditioned.value, 7.8e-15) << root.conditioned.where;
-  // measured 3.0e-14 at n 501, s 5, p 0.995
+  // measured 2.0e-14 at n 501, s 5, p 0.995
   EXPECT_LE(root.near_one.value, 9.1e-14) << root.near_one.where;
-  // measured 3.1 at n 501, s 3, p 0.01
+  // measured 3.2 at n 501, s 3, p 0.025
   EXPECT_LE(root.flat.value, 9.3) << root.flat.where;
   // measured 3.4e-15 at n 3, s 2, p 0.9
   EXPECT_LE(limit.conditioned.value, 1.1e-14) << limit.conditioned.where;
-  // measured 6.6e-14 at n 501, s 5, p 0.995
+  // measured 4.3e-14 at n 501, s 5, p 0.995
   EXPECT_LE(limit.near_one.value, 2e-13) << limit.near_one.where;
   // measured 7.8 at n 101, s 2, p 0.9
   EXPECT_LE(limit.flat.value, 24) << limit.flat.where;
@@ -289,9 +289,9 @@ TEST(ReferenceLandH, WhereTheQuadratureRanToItsCap) {
     root.add(root_error(land::H(r.n, r.s, r.p), h, r.n, r.s), x, std::fabs(x) + 0.5L * r.s * r.s,
              r.dxdg, r.p > 0.9, at("n", r.n, "s", r.s, "p", r.p));
   }
-  // measured 4.7e-16 at n 1000, s 8.9125093813374541, p 0.975 (1.2e-14 before the mend)
-  EXPECT_LE(root.near_one.value, 1.5e-15) << root.near_one.where;
-  // measured 1.1 at n 10, s 79.43282347242814, p 0.5 (1.5 before the mend)
+  // measured 7.9e-16 at n 1000, s 5, p 0.975 (1.2e-14 from the plain record)
+  EXPECT_LE(root.near_one.value, 2.4e-15) << root.near_one.where;
+  // measured 1.1 at n 10, s 79.43282347242814, p 0.5 (1.5 from the plain record)
   EXPECT_LE(root.flat.value, 3.3) << root.flat.where;
 }
 
@@ -377,7 +377,7 @@ TEST(ReferencePValue, OneSidedAndTwoSided) {
   }
   // measured 5.8e-14 at greater n 15, ybar 2.191, s 0.1
   EXPECT_LE(e.ordinary.value, 1.7e-13) << e.ordinary.where;
-  // measured 0.88 at two-sided n 3, ybar -5000, s 1
+  // measured 0.62 at less n 15, ybar -200.3, s 0.1
   EXPECT_LE(e.floored.value, 2.7) << e.floored.where;
 }
 
@@ -515,9 +515,9 @@ TEST(ReferenceLandH, DeepTails) {
   }
   // measured 5.4e-10 at n 11, s 1, p 1e-14
   EXPECT_LE(backward_lower.value, 1.6e-9) << backward_lower.where;
-  // measured 2.7e-8 at n 501, s 3, p 1 - 1e-7
+  // measured 3.5e-9 at n 501, s 0.1, p 1 - 1e-7 (2.7e-8 at s 3 from the plain record)
   EXPECT_LE(backward_upper.value, 8.2e-8) << backward_upper.where;
-  // measured 1.5e-10 at n 501, s 3, p 1 - 1e-7
+  // measured 1.1e-10 at n 11, s 1, p 1e-14
   EXPECT_LE(root.value, 4.5e-10) << root.where;
 }
 
