@@ -15,6 +15,8 @@
 //                             over 400 equal segments of each side of the mode, relative to
 //                             the integral, for S = (nu - 1) + (nu + 1)|b| from 500 to 1.9e4,
 //                             against 2^-53 S.
+//   h_cost_scan --records     the evaluations of one quantile from each record over the same
+//                             sizes, for nu from 2 to 999 and the levels 0.025, 0.5, 0.975.
 //
 // The cost is counted in integrand evaluations, which the library counts itself and which
 // do not vary from run to run; the times are for scale.
@@ -44,6 +46,9 @@ constexpr int scan_points = 5 * points_per_decade + 1;  // 0.01 to 1000
 constexpr double spike_ratio = 3;
 // A quantile costing more than this many evaluations is taken apart in the one-H report.
 constexpr std::int64_t costly_quantile = 20000;
+
+// The sizes S = (nu - 1) + (nu + 1)|b| at which the records are compared.
+const double record_sizes[] = {500, 1e3, 2e3, 3e3, 4e3, 5e3, 6e3, 8e3, 1e4, 1.2e4, 1.4e4, 1.6e4, 1.9e4};
 
 double scan_s(int k) { return std::pow(10.0, -2.0 + static_cast<double>(k) / points_per_decade); }
 
@@ -235,13 +240,39 @@ void explain_search(const Dist& dist, double target) {
 int floors() {
   std::printf("%6s %8s %12s %12s %14s\n", "nu", "S", "plain", "centred", "plain/2^-53 S");
   for (double nu : {2.0, 4.0, 9.0, 29.0, 99.0, 999.0}) {
-    for (double size : {500.0, 1e3, 2e3, 3e3, 4e3, 5e3, 6e3, 8e3, 1e4, 1.2e4, 1.5e4, 1.9e4}) {
+    for (double size : record_sizes) {
       const double b = -(size - (nu - 1)) / (nu + 1);
       if (!(b < 0)) continue;
       const double plain = record_floor(land::t_land_distribution(nu, b));
       const double centred = record_floor(land::t_land_centred(nu, b));
       std::printf("%6g %8g %12.2e %12.2e %14.3f\n", nu, size, plain, centred,
                   plain / (0x1p-53 * size));
+    }
+  }
+  return 0;
+}
+
+int record_costs() {
+  std::printf("%6s %6s %8s %8s %8s\n", "nu", "level", "S", "plain", "centred");
+  for (double nu : {2.0, 4.0, 9.0, 29.0, 99.0, 999.0}) {
+    for (double level : {0.025, 0.5, 0.975}) {
+      for (double size : record_sizes) {
+        const double b = -(size - (nu - 1)) / (nu + 1);
+        if (!(b < 0)) continue;
+        std::int64_t evals[2];
+        int i = 0;
+        for (bool centred : {false, true}) {
+          land::reset_eval_count();
+          if (centred) {
+            land::t_land_centred(nu, b).quantile_angle(level);
+          } else {
+            land::t_land_distribution(nu, b).quantile_angle(level);
+          }
+          evals[i++] = land::eval_count();
+        }
+        std::printf("%6g %6g %8g %8lld %8lld\n", nu, level, size,
+                    static_cast<long long>(evals[0]), static_cast<long long>(evals[1]));
+      }
     }
   }
   return 0;
@@ -275,8 +306,9 @@ int explain(double n, double s, double p) {
 int main(int argc, char** argv) {
   if (argc == 4) return explain(std::atof(argv[1]), std::atof(argv[2]), std::atof(argv[3]));
   if (argc == 2 && std::strcmp(argv[1], "--floor") == 0) return floors();
+  if (argc == 2 && std::strcmp(argv[1], "--records") == 0) return record_costs();
   if (argc != 1) {
-    std::fprintf(stderr, "usage: h_cost_scan [N S P | --floor]\n");
+    std::fprintf(stderr, "usage: h_cost_scan [N S P | --floor | --records]\n");
     return 2;
   }
   return scan();
