@@ -57,6 +57,7 @@ inline void sin_cos(double theta, double* s, double* c) {
 #endif
 }
 
+// The quantile search that both records use, defined below with the levels it resolves.
 template <class Dist>
 double resolved_quantile_angle(const Dist& dist, double target);
 
