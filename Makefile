@@ -98,9 +98,10 @@ web-test: native install  ## the native suite under node, the module against the
 	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then one
-# power and one sample size of power_land_test() against the native ones (add --slow by hand
-# for the cases where R takes minutes), then the cost of land_ci()'s p-value is measured,
+# umpu_bench (when present) runs, then the cost of H over a fine scan of s (h_cost_scan), then
+# the R call path is timed against native calls, then one power and one sample size of
+# power_land_test() against the native ones (add --slow by hand for the cases where R takes
+# minutes), then the cost of land_ci()'s p-value is measured,
 # then a Python loop of scalar calls against one vector call, then land_h's speed-up over
 # cores (bench-parallel alone runs only that).
 bench: install python  ## run every benchmark (never part of test or CI)
@@ -108,6 +109,7 @@ bench: install python  ## run every benchmark (never part of test or CI)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
+	$(BUILD)/bench/h_cost_scan
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R

@@ -20,7 +20,7 @@
 #include "land_equation.h"
 #include "root.h"
 #include "tilted_t.h"
-#include "tilted_t_centred.h"
+#include "tilted_t_choice.h"
 
 namespace land {
 
@@ -28,10 +28,10 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The degrees of freedom, the tilt and the angle of the test statistic for the
-// hypothesised mean mu, the angle also as the two arguments of atan2 it comes from.
+// The degrees of freedom, the tilt and the test statistic's angle for the hypothesised
+// mean mu, as the two arguments of atan2 it comes from.
 struct test_point {
-  double nu, tilt, theta, y, x;
+  double nu, tilt, y, x;
 };
 
 // The test point, or nothing when the arguments are outside the domain or r0, or the
@@ -42,28 +42,17 @@ std::optional<test_point> make_test_point(double n, double ybar, double s, doubl
   const double x0 = ybar - std::log(mu);
   const double r0 = std::sqrt(x0 * x0 + a);
   if (!valid_tilted(n - 1, -0.5 * r0)) return {};  // r0 or the tilt term overflows
-  const double root_a = std::sqrt(a);
-  return test_point{n - 1, -0.5 * r0, std::atan2(x0, root_a), x0, root_a};
+  return test_point{n - 1, -0.5 * r0, x0, std::sqrt(a)};
 }
 
-// The end of the range that the centred record is anchored at for the test point (see
-// near_end), or nothing where the plain record serves.
-std::optional<double> centred_anchor(const test_point& point) {
-  const double end = near_end(point.nu, point.y, point.x);
-  if (end != 0 || needs_centred(point.nu, point.tilt)) return end;
-  return {};
-}
-
-// A p-value from the record that serves the test point: value(dist, angle) on the plain
-// record at theta, or on the centred one at its own angle of the point.
+// A p-value from the record that serves the test point: value(dist, angle), angle the
+// record's own angle of the point.
 template <class Value>
 double pvalue_at(const test_point& point, Value&& value) {
-  if (const std::optional<double> end = centred_anchor(point)) {
-    t_land_centred dist(point.nu, point.tilt, *end);
-    return at_most_one(value(dist, dist.angle(point.y, point.x)));
-  }
-  t_land_distribution dist(point.nu, point.tilt);
-  return at_most_one(value(dist, point.theta));
+  return with_record(point.nu, point.tilt, near_end(point.nu, point.y, point.x),
+                     [&point, &value](auto& dist) {
+                       return at_most_one(value(dist, dist.angle(point.y, point.x)));
+                     });
 }
 
 }  // namespace

@@ -57,17 +57,109 @@ inline void sin_cos(double theta, double* s, double* c) {
 #endif
 }
 
-struct t_land_distribution {
+// The quantile search that both records use, defined below with the levels it resolves.
+template <class Dist>
+double resolved_quantile_angle(const Dist& dist, double target);
+
+// What the two records of the tilted t share: the masses, the integrals of the density and
+// of the statistic times the density, the distribution function and upper tail, and the
+// quantile search. Record supplies log_relative(x, &statistic), the log-density at its own
+// angle x relative to its reference level, with the statistic there; every integrand calls
+// it directly, so each record's integrals are compiled for its own density.
+template <class Record>
+struct tilted_record {
   double p;             // nu/2 - 1
   double q;             // (nu + 1) b
   double mode;          // split angle: masses are taken on either side of it
-  double log_peak;      // log_density(mode), subtracted from every exponent
-  double lower_cutoff;  // in [-edge_angle, mode]
-  double upper_cutoff;  // in [mode, edge_angle]
+  double lower_cutoff;  // in [lower end of the range, mode]
+  double upper_cutoff;  // in [mode, upper end of the range]
   double total_mass;    // integral of density over the range
-  double sine_mass;     // integral of sine_density over the range, once known
+  double sine_mass = 0; // integral of sine_density over the range, once known
   double left_mass;     // integral of density from lower_cutoff to mode
-  bool sine_mass_known;
+  bool sine_mass_known = false;
+
+  tilted_record(double p_, double q_) : p(p_), q(q_) {}
+
+  // The density relative to its reference level, not counted: for the checks made after a
+  // search.
+  double relative_density(double x) const {
+    double statistic;
+    const double e = record().log_relative(x, &statistic);
+    return e > exp_underflow ? std::exp(e) : 0;
+  }
+
+  // The density relative to its reference level, counted as one evaluation; the statistic
+  // at x is handed back for the callers that weight by it.
+  double density(double x, double* statistic) const {
+    ++eval_counter;
+    const double e = record().log_relative(x, statistic);
+    return e > exp_underflow ? std::exp(e) : 0;
+  }
+  double density(double x) const {
+    double statistic;
+    return density(x, &statistic);
+  }
+  double sine_density(double x) const {
+    double statistic;
+    const double f = density(x, &statistic);
+    return statistic * f;
+  }
+
+  // The integrals of the two integrands between two angles, as direct calls.
+  double mass(double a, double b) const {
+    return integrate_adaptive([this](double x) { return density(x); }, a, b);
+  }
+  double sine_weighted(double a, double b) const {
+    return integrate_adaptive([this](double x) { return sine_density(x); }, a, b);
+  }
+
+  // Integral of sine_density over the range, computed on the first request only.
+  double sine_weighted_mass() {
+    if (!sine_mass_known) {
+      const double left = sine_weighted(lower_cutoff, mode);
+      const double right = sine_weighted(mode, upper_cutoff);
+      sine_mass = left + right;
+      sine_mass_known = true;
+    }
+    return sine_mass;
+  }
+
+  // Probability that the angle is at most x: one adaptive integral inside the range, from
+  // lower_cutoff left of the split angle and from it (with left_mass) right of it.
+  double cdf(double x) const {
+    if (lower_cutoff >= x) return 0;
+    if (x >= upper_cutoff) return 1;
+    if (x <= mode) return mass(lower_cutoff, x) / total_mass;
+    return (left_mass + mass(mode, x)) / total_mass;
+  }
+  // Probability that the angle exceeds x, accumulated from the upper cutoff right of the
+  // split angle, so that a small upper tail keeps its relative accuracy instead of being
+  // left over from 1 - cdf(x).
+  double ccdf(double x) const {
+    if (x >= upper_cutoff) return 0;
+    if (lower_cutoff >= x) return 1;
+    if (x >= mode) return mass(x, upper_cutoff) / total_mass;
+    return ((total_mass - left_mass) + mass(x, mode)) / total_mass;
+  }
+  // The angle at which cdf reaches target, searched between the cutoffs, with the levels
+  // it cannot resolve NaN (resolved_quantile_angle).
+  double quantile_angle(double target) const {
+    return resolved_quantile_angle(record(), target);
+  }
+
+ protected:
+  // Masses on either side of the split angle, once the cutoffs are set.
+  void set_masses() {
+    left_mass = mass(lower_cutoff, mode);
+    total_mass = mass(mode, upper_cutoff) + left_mass;
+  }
+
+ private:
+  const Record& record() const { return static_cast<const Record&>(*this); }
+};
+
+struct t_land_distribution : tilted_record<t_land_distribution> {
+  double log_peak;  // log_density(mode), subtracted from every exponent
 
   // Builds the record for nu >= 2 and a finite tilt b; neither is checked.
   t_land_distribution(double nu, double b);
@@ -82,54 +174,12 @@ struct t_land_distribution {
     sin_cos(theta, &sine, &cosine);
     return log_density(sine, cosine);
   }
-
-  // The density relative to its reference level, not counted: for the checks made after a
-  // search.
-  double relative_density(double theta) const {
-    const double e = log_density(theta) - log_peak;
-    return e > exp_underflow ? std::exp(e) : 0;
-  }
-
-  // The density relative to its reference level, counted as one evaluation; the sine of
-  // the angle is handed back for the callers that weight by it.
-  double density(double theta, double* sine) const {
+  // The log-density relative to the split angle's, and the statistic sin(theta).
+  double log_relative(double theta, double* sine) const {
     double cosine;
     sin_cos(theta, sine, &cosine);
-    ++eval_counter;
-    const double e = log_density(*sine, cosine) - log_peak;
-    return e > exp_underflow ? std::exp(e) : 0;
+    return log_density(*sine, cosine) - log_peak;
   }
-  double density(double theta) const {
-    double sine;
-    return density(theta, &sine);
-  }
-  double sine_density(double theta) const {
-    double sine;
-    const double f = density(theta, &sine);
-    return sine * f;
-  }
-
-  // The integrals of the two integrands between two angles, as direct calls.
-  double mass(double a, double b) const {
-    return integrate_adaptive([this](double theta) { return density(theta); }, a, b);
-  }
-  double sine_weighted(double a, double b) const {
-    return integrate_adaptive([this](double theta) { return sine_density(theta); }, a, b);
-  }
-
-  // Integral of sine_density over the range, computed on the first request only.
-  double sine_weighted_mass();
-
-  // Probability that the angle is at most theta: one adaptive integral inside the range,
-  // from lower_cutoff left of the split angle and from it (with left_mass) right of it.
-  double cdf(double theta) const;
-  // Probability that the angle exceeds theta, accumulated from the upper cutoff right of
-  // the split angle, so that a small upper tail keeps its relative accuracy instead of
-  // being left over from 1 - cdf(theta).
-  double ccdf(double theta) const;
-  // The angle at which cdf reaches target, searched between the cutoffs, with the levels
-  // it cannot resolve NaN (resolved_quantile_angle).
-  double quantile_angle(double target) const;
 
   // The ends of the angular range, which the cutoffs stop short of, and the search's
   // tolerance on the angle.
@@ -140,6 +190,11 @@ struct t_land_distribution {
   static constexpr bool upper_levels_from_tail = false;
   // The statistic of the unbiased region is sin(theta); the angle at which it equals v.
   double angle_of_statistic(double v) const { return std::asin(v); }
+  // The angle of the point atan2(y, x), x > 0, and of t = sqrt(nu) tan(theta) (+-inf maps
+  // to +-pi/2) from the ratio t/sqrt(nu); t at the angle theta.
+  double angle(double y, double x) const { return std::atan2(y, x); }
+  double angle_of_t(double t, double root_nu) const { return std::atan(t / root_nu); }
+  double t_of(double theta, double root_nu) const { return root_nu * std::tan(theta); }
 };
 
 // The levels whose quantiles the searches resolve. Above 1/2 the distribution function is

@@ -1,6 +1,5 @@
 // The centred record of the tilted t distribution: its mode, anchor, cutoffs and masses,
-// its distribution function and upper tail, its quantiles, and the angle of a value of its
-// statistic.
+// and the angle of a value of its statistic.
 #include <cfloat>
 #include <cmath>
 
@@ -22,7 +21,7 @@ constexpr double log_smallest_angle = -708.39641853226408;
 }  // namespace
 
 t_land_centred::t_land_centred(double nu, double b, double end)
-    : p(nu * 0.5 - 1), q((nu + 1) * b), sine_mass(0), sine_mass_known(false) {
+    : tilted_record(nu * 0.5 - 1, (nu + 1) * b) {
   const double k = p + p + 1;
   // The mode of the density in theta solves q cos^2 theta = k sin theta, in s = sin theta
   // the root in (-1, 1) of q (1 - s^2) = k s. With u = k/|q| and r = sqrt(u^2 + 4),
@@ -98,34 +97,7 @@ t_land_centred::t_land_centred(double nu, double b, double end)
   lower_cutoff = cutoff(lower_end);
   upper_cutoff = cutoff(upper_end);
   search_abs_tol = origin != 0 ? quantile_abs_tol * width : DBL_MIN;
-  left_mass = mass(lower_cutoff, mode);
-  total_mass = mass(mode, upper_cutoff) + left_mass;
-}
-
-double t_land_centred::sine_weighted_mass() {
-  if (!sine_mass_known) {
-    sine_mass = sine_weighted(lower_cutoff, mode) + sine_weighted(mode, upper_cutoff);
-    sine_mass_known = true;
-  }
-  return sine_mass;
-}
-
-double t_land_centred::cdf(double x) const {
-  if (lower_cutoff >= x) return 0;
-  if (x >= upper_cutoff) return 1;
-  if (x <= mode) return mass(lower_cutoff, x) / total_mass;
-  return (left_mass + mass(mode, x)) / total_mass;
-}
-
-double t_land_centred::ccdf(double x) const {
-  if (x >= upper_cutoff) return 0;
-  if (lower_cutoff >= x) return 1;
-  if (x >= mode) return mass(x, upper_cutoff) / total_mass;
-  return ((total_mass - left_mass) + mass(x, mode)) / total_mass;
-}
-
-double t_land_centred::quantile_angle(double target) const {
-  return resolved_quantile_angle(*this, target);
+  set_masses();
 }
 
 // sin theta - sin m = v. At the anchor 0 that is asin(sin m + v). At an end, with phi the

@@ -37,29 +37,6 @@
 
 namespace land {
 
-// Whether the plain record's log-density keeps the accuracy the library promises: its terms
-// are of the sizes nu - 1 and |q|, and each is rounded to 2^-53 of its size. Beyond this sum
-// (a rounding of 1e-11) the centred record serves.
-constexpr double centred_size = 2e4;
-inline bool needs_centred(double nu, double b) {
-  return (nu - 1) + std::fabs((nu + 1) * b) > centred_size;
-}
-
-// Where a point of the distribution function lies this close to an end of the angular range,
-// as a multiple of nu, the plain record's angle rounds to a change of more than 1e-11 in
-// the tail beyond the point (the tail behaves like delta^nu, delta the angle to the end,
-// held to 2^-53 pi/2), and the centred record, anchored at that end, serves. Nearer the
-// middle than pi/4 no anchor at an end helps, and an angle from 0 keeps its digits.
-constexpr double centred_point_delta = 2e-5;
-constexpr double quarter_pi = 0.78539816339744831;
-
-// The end of the range (-1 or 1) that the point theta = atan2(y, x), x > 0, lies so close to
-// that the plain record cannot hold the tail beyond it (centred_point_delta), or 0.
-inline double near_end(double nu, double y, double x) {
-  const double delta = std::atan2(x, std::fabs(y));  // pi/2 - |theta|, to its last digit
-  return delta < std::fmin(quarter_pi, centred_point_delta * nu) ? (y < 0 ? -1 : 1) : 0;
-}
-
 // log1p(rho) - rho without the cancellation of its two terms for small rho: below 1e-2 the
 // series -rho^2/2 + rho^3/3 - ..., whose terms after the twelfth are below 1e-24 of it.
 inline double log1p_minus(double rho) {
@@ -69,24 +46,17 @@ inline double log1p_minus(double rho) {
   return rho * rho * sum;
 }
 
-struct t_land_centred {
-  double p;             // nu/2 - 1
-  double q;             // (nu + 1) b
+struct t_land_centred : tilted_record<t_land_centred> {
+  // Besides the shared members, whose angles are this record's x and whose mode is the x
+  // of the mode of the density in theta:
   double anchor;        // a: theta = a pi/2 + w
   double origin;        // w at x = 0: the record's angle x is w - origin
   double tan_origin;
-  double mode;          // x of the mode of the density in theta
   double cos_mode;      // cos theta at the mode
   double slope;         // k sin m / cos^2 m, which is q at the mode as computed
   double lower_end;     // x of theta = -pi/2 (or the double nearest it, for a = 0)
   double upper_end;     // x of theta = pi/2
-  double lower_cutoff;  // in [lower_end, mode]
-  double upper_cutoff;  // in [mode, upper_end]
-  double total_mass;
-  double sine_mass;     // integral of the statistic times the density, once known
-  double left_mass;
   double search_abs_tol;  // of the quantile search on x
-  bool sine_mass_known;
 
   // The record for nu >= 2 and a finite tilt b, anchored at end (-1 or 1) or, for end 0,
   // at the end the tilt presses the mode within pi/4 of, and otherwise at 0.
@@ -108,7 +78,7 @@ struct t_land_centred {
   // The log-density relative to the mode, and the statistic sin theta - sin m; -inf at and
   // beyond the ends of the range. (theta + m)/2 = a pi/2 + origin + (x + mode)/2 and
   // (theta - m)/2 = (x - mode)/2, the latter exact at the origin mode = 0.
-  double log_density(double x, double* statistic) const {
+  double log_relative(double x, double* statistic) const {
     double sh, ch;
     sin_cos(origin + 0.5 * (x + mode), &sh, &ch);
     const double sd = std::sin(0.5 * (x - mode));
@@ -130,46 +100,11 @@ struct t_land_centred {
   }
   double log_density(double x) const {
     double statistic;
-    return log_density(x, &statistic);
-  }
-  // The density relative to the mode, not counted: for the checks made after a search.
-  double relative_density(double x) const {
-    const double e = log_density(x);
-    return e > exp_underflow ? std::exp(e) : 0;
+    return log_relative(x, &statistic);
   }
 
-  // The density relative to the mode, counted as one evaluation, with the statistic.
-  double density(double x, double* statistic) const {
-    ++eval_counter;
-    const double e = log_density(x, statistic);
-    return e > exp_underflow ? std::exp(e) : 0;
-  }
-  double density(double x) const {
-    double statistic;
-    return density(x, &statistic);
-  }
-  double sine_density(double x) const {
-    double statistic;
-    const double f = density(x, &statistic);
-    return statistic * f;
-  }
-
-  double mass(double a, double b) const {
-    return integrate_adaptive([this](double x) { return density(x); }, a, b);
-  }
-  double sine_weighted(double a, double b) const {
-    return integrate_adaptive([this](double x) { return sine_density(x); }, a, b);
-  }
-  double sine_weighted_mass();
-
-  // Probability that the angle is at most x, and that it exceeds x, each accumulated from
-  // its own end of the range.
-  double cdf(double x) const;
-  double ccdf(double x) const;
   // Levels above 1/2 are found from the upper tail, accumulated from the upper cutoff.
   static constexpr bool upper_levels_from_tail = true;
-  // The x at which cdf reaches target, with the levels it cannot resolve NaN.
-  double quantile_angle(double target) const;
 
   // x of theta = atan2(y, c) for c > 0, from y and c themselves, so that an angle near the
   // anchored end keeps its distance from it.
@@ -177,6 +112,8 @@ struct t_land_centred {
     if (anchor == 0) return std::atan2(y, c) - origin;
     return (anchor < 0 ? std::atan2(c, -y) : -std::atan2(c, y)) - origin;
   }
+  // x of t = sqrt(nu) tan theta.
+  double angle_of_t(double t, double root_nu) const { return angle(t, root_nu); }
   // t = sqrt(nu) tan theta at x, with tan(origin + x) from the addition formula, which keeps
   // the digits of a small x.
   double t_of(double x, double root_nu) const {

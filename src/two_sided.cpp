@@ -18,7 +18,7 @@
 #include "land.h"
 #include "root.h"
 #include "tilted_t.h"
-#include "tilted_t_centred.h"
+#include "tilted_t_choice.h"
 
 namespace land {
 
@@ -110,29 +110,14 @@ interval tail_region(Dist& dist, double alpha) {
           tail_angle_error(dist, a2, true) <= max_tail_error * upper ? a2 : nan};
 }
 
-}  // namespace
+// The region on the centred record, always from its tails: its statistic is already the
+// difference from the mode's sine, and its masses are taken from each end.
+interval unbiased_region(t_land_centred& dist, double alpha) { return tail_region(dist, alpha); }
 
-interval t_land_two_sided(double nu, double b, double alpha) {
-  interval result{std::numeric_limits<double>::quiet_NaN(),
-                  std::numeric_limits<double>::quiet_NaN()};
-  if (!(valid_tilted(nu, b) && alpha > 0 && alpha < 1)) return result;
-
-  if (b == 0) {  // symmetric: the Student's t interval
-    const double t = students_t_quantile(nu, 1 - alpha * 0.5);
-    return {-t, t};
-  }
-
-  const double root_nu = std::sqrt(nu);
-  if (needs_centred(nu, b)) {
-    t_land_centred centred(nu, b);
-    const interval w = tail_region(centred, alpha);
-    return {centred.t_of(w.lower, root_nu), centred.t_of(w.upper, root_nu)};
-  }
-  t_land_distribution dist(nu, b);
-  if (alpha < tail_form_alpha) {
-    const interval theta = tail_region(dist, alpha);
-    return {root_nu * std::tan(theta.lower), root_nu * std::tan(theta.upper)};
-  }
+// The region on the plain record: from its tails below tail_form_alpha, and above it by
+// Newton's method on the two integrals over the region.
+interval unbiased_region(t_land_distribution& dist, double alpha) {
+  if (alpha < tail_form_alpha) return tail_region(dist, alpha);
   const double total = dist.total_mass;
   const double sine_total = dist.sine_weighted_mass();
   const double mass_target = total * (1 - alpha);
@@ -175,7 +160,26 @@ interval t_land_two_sided(double nu, double b, double alpha) {
     theta1 = std::fmax(dist.lower_cutoff, theta1 + lambda * delta1);
     theta2 = std::fmin(dist.upper_cutoff, theta2 + lambda * delta2);
   }
-  return {root_nu * std::tan(theta1), root_nu * std::tan(theta2)};
+  return {theta1, theta2};
+}
+
+}  // namespace
+
+interval t_land_two_sided(double nu, double b, double alpha) {
+  interval result{std::numeric_limits<double>::quiet_NaN(),
+                  std::numeric_limits<double>::quiet_NaN()};
+  if (!(valid_tilted(nu, b) && alpha > 0 && alpha < 1)) return result;
+
+  if (b == 0) {  // symmetric: the Student's t interval
+    const double t = students_t_quantile(nu, 1 - alpha * 0.5);
+    return {-t, t};
+  }
+
+  const double root_nu = std::sqrt(nu);
+  return with_record(nu, b, 0, [alpha, root_nu](auto& dist) {
+    const interval angles = unbiased_region(dist, alpha);
+    return interval{dist.t_of(angles.lower, root_nu), dist.t_of(angles.upper, root_nu)};
+  });
 }
 
 }  // namespace land

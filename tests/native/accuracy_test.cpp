@@ -16,6 +16,7 @@
 // far tails (probability_errors, below).
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -99,7 +100,7 @@ TEST(ReferenceTiltedT, Quantile) {
   for (const reference_row& r : reference_rows("tilted_quantile")) {
     e.add(land::t_land(r.a1, r.a2, r.a3), r, r.a3, at("nu", r.a1, "b", r.a2, "p", r.a3));
   }
-  // measured 5.7e-13 at nu 500, b -20, p 0.999
+  // measured 3.8e-13 at nu 500, b 0.01, p 0.999 (5.7e-13 at b -20 from the plain record)
   EXPECT_LE(e.central.value, 1.8e-12) << e.central.where;
   // measured 1.05e-12 at nu 2, b -5, p 1e-6
   EXPECT_LE(e.backward.value, 3.2e-12) << e.backward.where;
@@ -177,7 +178,7 @@ TEST(ReferenceTiltedT, UnbiasedRegion) {
   }
   // measured 1.46e-11 at nu 3, b 2, alpha 0.001
   EXPECT_LE(central.value, 4.4e-11) << central.where;
-  // measured 2.6e-13 at nu 500, b -10, alpha 0.01
+  // measured 5.5e-14 at nu 500, b -2, alpha 0.01 (2.6e-13 at b -10 from the plain record)
   EXPECT_LE(backward.value, 8e-13) << backward.where;
 }
 
@@ -228,16 +229,70 @@ TEST(ReferenceLandH, OneSided) {
   }
   // measured 2.6e-15 at n 4, s 0.1, p 0.025
   EXPECT_LE(root.conditioned.value, 7.8e-15) << root.conditioned.where;
-  // measured 3.0e-14 at n 501, s 5, p 0.995
+  // measured 2.0e-14 at n 501, s 5, p 0.995
   EXPECT_LE(root.near_one.value, 9.1e-14) << root.near_one.where;
-  // measured 3.1 at n 501, s 3, p 0.01
+  // measured 3.2 at n 501, s 3, p 0.025
   EXPECT_LE(root.flat.value, 9.3) << root.flat.where;
   // measured 3.4e-15 at n 3, s 2, p 0.9
   EXPECT_LE(limit.conditioned.value, 1.1e-14) << limit.conditioned.where;
-  // measured 6.6e-14 at n 501, s 5, p 0.995
+  // measured 4.3e-14 at n 501, s 5, p 0.995
   EXPECT_LE(limit.near_one.value, 2e-13) << limit.near_one.where;
   // measured 7.8 at n 101, s 2, p 0.9
   EXPECT_LE(limit.flat.value, 24) << limit.flat.where;
+}
+
+TEST(ReferenceLandH, WhereTheQuadratureRanToItsCap) {
+  // Points of a fine scan of s where one H cost 5 to 50 times its neighbours: a quantile
+  // search of Land's equation met tilts with (nu - 1) + (nu + 1)|b| between 1e4 and 2e4, where
+  // the plain record's rounding kept its integrals from reaching the tolerance. At large s
+  // Land's equation is flat, and most of these are measured in its rounding units. H is
+  // the root x of F(x/r) = p (as in tools/make_reference.py), in 40-digit mpmath:
+  //   from mpmath import mp, mpf, sqrt, log, exp, quad, findroot; mp.dps = 40
+  //   def F(nu, c, u, upper):  # the tail of u = sin(theta), density (1-u^2)^k e^(c u)
+  //     k = (nu - 2)/2; m = c/(k + sqrt(k*k + c*c)) if k else mpf(1 if c > 0 else -1)
+  //     w = (1 - m*m)/sqrt(2*k*(1 + m*m)) if k else 1/abs(c)
+  //     lw = lambda v: c*v + (k*log((1 - v)*(1 + v)) if k else 0)
+  //     top = lw(m) if k else abs(c); d = abs(c - 2*k*u/((1 - u)*(1 + u)))
+  //     pts = {mpf(-1), mpf(1), u} | {m + j*w for j in J} | {u + j/d for j in J}
+  //     # J = (+-1, +-3, +-8, +-20, +-50, +-150, +-400), points kept within [-1, 1]
+  //     f = lambda v: exp(lw(v) - top)
+  //     lo = quad(f, sorted(x for x in pts if x <= u)); hi = quad(f, sorted(x for x in pts if x >= u))
+  //     return (hi if upper else lo)/(lo + hi)
+  //   phi(x) = F(nu, c, x/r, False) - p (p <= 1/2) or (1 - p) - F(nu, c, x/r, True), with
+  //   nu = n - 1, a = s^2 nu/n, r = sqrt(x^2 + a), c = -(nu + 1) r/2, n, s, p the doubles;
+  //   x = findroot(phi, (x0, x0 (1 + 1e-9)), solver="secant"), H = (-x - s^2/2) sqrt(nu)/s,
+  //   and dx/dg by a central difference of g(x) = x - r u_p over 1e-15 |x|.
+  // The same at 55 digits agrees to the 30 written here.
+  struct row {
+    double n, s, p;
+    const char* h;
+    double dxdg;
+  };
+  const row table[] = {
+      {10, 125.89254117941675, 0.975, "-99.5102325094421180268405768377", 1972},
+      {3, 281.83829312644548, 0.95, "-132.770219986148560074426378351", 6639},
+      {100, 31.622776601683793, 0.975, "-36.0923406003014320978358535724", 301},
+      {1000, 8.9125093813374541, 0.975, "-11.7405806474131889892726325682", 34.45},
+      {1000, 4.1350354205035025, 0.05, "5.36599441048194235138950070097", 10.98},
+      {1000, 5, 0.975, "-6.77910289378938930149199541044", 11.5},
+      {5, 199.52623149688787, 0.975, "-127.913356815469811948853957534", 3207},
+      {10, 79.43282347242814, 0.5, "9.38288392820988636866108371003", 4080},
+      {30, 39.810717055349734, 0.05, "68.372327016677656741717172077", 2200},
+      {100, 17.782794100389228, 0.95, "-17.4654565846109222204082779155", 104},
+      {1000, 8.9125093813374594, 0.95, "-9.92714550978859919306638321209", 35.38},
+  };
+  root_errors root;
+  for (const row& r : table) {
+    const long double h = std::strtold(r.h, nullptr);
+    const long double root_nu = std::sqrt(static_cast<long double>(r.n - 1));
+    const long double x = -(h * r.s / root_nu + 0.5L * r.s * r.s);
+    root.add(root_error(land::H(r.n, r.s, r.p), h, r.n, r.s), x, std::fabs(x) + 0.5L * r.s * r.s,
+             r.dxdg, r.p > 0.9, at("n", r.n, "s", r.s, "p", r.p));
+  }
+  // measured 7.9e-16 at n 1000, s 5, p 0.975 (1.2e-14 from the plain record)
+  EXPECT_LE(root.near_one.value, 2.4e-15) << root.near_one.where;
+  // measured 1.1 at n 10, s 79.43282347242814, p 0.5 (1.5 from the plain record)
+  EXPECT_LE(root.flat.value, 3.3) << root.flat.where;
 }
 
 TEST(ReferenceLandH, ThreeObservations) {
@@ -322,7 +377,7 @@ TEST(ReferencePValue, OneSidedAndTwoSided) {
   }
   // measured 5.8e-14 at greater n 15, ybar 2.191, s 0.1
   EXPECT_LE(e.ordinary.value, 1.7e-13) << e.ordinary.where;
-  // measured 0.88 at two-sided n 3, ybar -5000, s 1
+  // measured 0.62 at less n 15, ybar -200.3, s 0.1
   EXPECT_LE(e.floored.value, 2.7) << e.floored.where;
 }
 
@@ -460,9 +515,9 @@ TEST(ReferenceLandH, DeepTails) {
   }
   // measured 5.4e-10 at n 11, s 1, p 1e-14
   EXPECT_LE(backward_lower.value, 1.6e-9) << backward_lower.where;
-  // measured 2.7e-8 at n 501, s 3, p 1 - 1e-7
+  // measured 3.5e-9 at n 501, s 0.1, p 1 - 1e-7 (2.7e-8 at s 3 from the plain record)
   EXPECT_LE(backward_upper.value, 8.2e-8) << backward_upper.where;
-  // measured 1.5e-10 at n 501, s 3, p 1 - 1e-7
+  // measured 1.1e-10 at n 11, s 1, p 1e-14
   EXPECT_LE(root.value, 4.5e-10) << root.where;
 }
 

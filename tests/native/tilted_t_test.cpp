@@ -15,6 +15,7 @@
 #include "land.h"
 #include "probability_budget.h"
 #include "tilted_t.h"
+#include "tilted_t_choice.h"
 
 namespace {
 
@@ -446,6 +447,37 @@ TEST(TiltedTRecord, SineWeightedMassIsIntegratedOnce) {
     EXPECT_EQ(evaluations_of([&] { second = d.sine_weighted_mass(); }), 0);
     EXPECT_EQ(second, first);
     EXPECT_NEAR(first / d.total_mass, r.mean_sine, 1e-13);
+  }
+}
+
+TEST(TiltedTRecord, TheRecordThatServesHoldsItsIntegralsToTheTolerance) {
+  // The plain record's density rounds to about 2^-53 ((nu - 1) + |q|) of itself, and that
+  // rounding is a floor under the quadrature's error estimate: where the floor reaches the
+  // tolerance, an integral runs to the segment cap and is returned as if converged. Over
+  // the sizes where that happened (q up to -1.9e4 before the centred record took over) and
+  // beyond, whichever record serves must meet the tolerance on each side of its mode and
+  // on the part of its upper side nearest the mode, where the quantile searches integrate.
+  for (double nu : {2.0, 4.0, 9.0, 29.0, 99.0, 999.0}) {
+    for (double size : {1e3, 3.9e3, 8e3, 1.2e4, 1.6e4, 1.9e4, 5e4}) {
+      for (double sign : {-1.0, 1.0}) {
+        const double b = sign * (size - (nu - 1)) / (nu + 1);
+        if (!(sign * b > 0)) continue;
+        SCOPED_TRACE(testing::Message() << "nu=" << nu << " b=" << b);
+        land::with_record(nu, b, 0, [](const auto& dist) {
+          const auto f = [&dist](double x) { return dist.density(x); };
+          const double pieces[][2] = {{dist.lower_cutoff, dist.mode},
+                                      {dist.mode, dist.upper_cutoff},
+                                      {dist.mode, 0.5 * (dist.mode + dist.upper_cutoff)}};
+          for (const auto& piece : pieces) {
+            if (!(piece[0] < piece[1])) continue;
+            const land::quad_estimate e = land::integrate_adaptive_to(f, piece, 2, 0);
+            EXPECT_LE(e.error, land::quad_rel_tol * std::fabs(e.integral))
+                << "on [" << piece[0] << ", " << piece[1] << "]";
+          }
+          return 0;
+        });
+      }
+    }
   }
 }
 

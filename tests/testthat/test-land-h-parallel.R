@@ -260,9 +260,10 @@ test_that("a small job runs in the caller whatever cores says; a large one forks
   expect_identical(small, land_h(10, c(0.2, 0.5, 1), 0.95))
   job <- parallel_job()
   expect_gt(count_forks(land_h(job$n, job$s, job$p, cores = 2)), 0)
-  # Far more cores than values, each value costly (0.1 to 0.4 s): the probe computes the
-  # first, and no more processes are forked than there are values left, less the caller.
-  costly <- list(n = 3, s = c(40, 50, 60, 70, 80), p = 0.95)
+  # Far more cores than values, each value costly (about 40 ms: the bracket walk of
+  # Land's equation takes over a hundred steps): the probe computes the first, and no more
+  # processes are forked than there are values left, less the caller.
+  costly <- list(n = 3.5, s = c(30, 40, 50, 60, 70), p = 0.999)
   forks <- count_forks(spread <- land_h(costly$n, costly$s, costly$p, cores = 15))
   expect_gt(forks, 0)
   expect_lte(forks, length(costly$s) - 2)
