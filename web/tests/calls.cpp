@@ -2,7 +2,9 @@
 // (native and WebAssembly). The arguments come from a seeded generator (std::mt19937_64,
 // whose sequence the standard fixes); each line of the output is one call as JSON:
 //   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper], a sample
-//                                               size [n, power])
+//                                               size [n, power], a checked value [value,
+//                                               cause], a checked interval [lower, upper,
+//                                               lower_cause, upper_cause], causes as codes)
 // with numbers written to 17 significant digits (they read back as the same doubles) and
 // NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
 //
@@ -118,6 +120,11 @@ void write_number(double x) {
 std::vector<double> values_of(double y) { return {y}; }
 std::vector<double> values_of(land::interval y) { return {y.lower, y.upper}; }
 std::vector<double> values_of(land::sample_size y) { return {y.n, y.power}; }
+double code(land::status s) { return static_cast<double>(static_cast<int>(s)); }
+std::vector<double> values_of(land::checked y) { return {y.value, code(y.cause)}; }
+std::vector<double> values_of(land::checked_interval y) {
+  return {y.lower, y.upper, code(y.lower_cause), code(y.upper_cause)};
+}
 
 template <class R, class... A, std::size_t... i>
 R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
@@ -144,6 +151,8 @@ function make_function(const char* name, R (*f)(A...), const char* argument_name
 #define VELBROOK_FUNCTION_value(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_sample_size(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_checked(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_checked_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_count(name, args)
 #define VELBROOK_FUNCTION_none(name, args)
 

@@ -69,7 +69,9 @@ test("every function of land.h is there under its name, with its arity and kind 
       assert.throws(() => m[name](...Array(arity - 1).fill(1)), /expected/, name);
       const call = native.find((c) => c.f === name);
       const y = m[name](...call.x);
-      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"] }[result];
+      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"],
+                     checked: ["value", "cause"],
+                     checked_pair: ["lower", "upper", "lower_cause", "upper_cause"] }[result];
       if (keys) assert.deepEqual(Object.keys(y), keys, name);
       else assert.equal(typeof y, "number", name);
     }
