@@ -3,8 +3,9 @@
 // becomes {lower, upper}, a land::sample_size {n, power}, a land::checked {value, cause}
 // and a land::checked_interval {lower, upper, lower_cause, upper_cause}, each cause the
 // Number code of its land::status; the evaluation count is a Number (exact below 2^53).
-// The table of statuses is status_names and status_causes, arrays indexed by the code, and
-// the constants of land.h are constants of the module under their C++ names.
+// The table of statuses is read by code, status_name(code) and status_cause(code) (undefined
+// for a code outside it, status_count codes in all), and the constants of land.h are
+// constants of the module under their C++ names.
 #include <cstdint>
 #include <string>
 
@@ -29,11 +30,13 @@ void set_code(Result& r, int code) {
   r.*member = static_cast<land::status>(code);
 }
 
-// One column of the table of statuses.
-emscripten::val status_column(const char* land::status_text::*column) {
-  emscripten::val out = emscripten::val::array();
-  for (const land::status_text& s : land::status_table) out.call<void>("push", std::string(s.*column));
-  return out;
+constexpr int status_count = sizeof land::status_table / sizeof land::status_table[0];
+
+// One column of the table of statuses at a code, as a string (undefined outside the table).
+template <const char* land::status_text::*column>
+emscripten::val status_text_of(int code) {
+  if (code < 0 || code >= status_count) return emscripten::val::undefined();
+  return emscripten::val(std::string(land::status_table[code].*column));
 }
 
 }  // namespace
@@ -74,6 +77,7 @@ EMSCRIPTEN_BINDINGS(velbrook) {
   emscripten::constant("range_depth", land::range_depth);
   emscripten::constant("pvalue_floor", land::pvalue_floor);
   emscripten::constant("finney_max_terms", land::finney_max_terms);
-  emscripten::constant("status_names", status_column(&land::status_text::name));
-  emscripten::constant("status_causes", status_column(&land::status_text::cause));
+  emscripten::constant("status_count", status_count);
+  emscripten::function("status_name", &status_text_of<&land::status_text::name>);
+  emscripten::function("status_cause", &status_text_of<&land::status_text::cause>);
 }
