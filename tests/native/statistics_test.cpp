@@ -200,6 +200,8 @@ TEST(CheckedLimits, StatusNamesTheCause) {
       {kind::lcl, 15, 1, 0.5, max_level, status::ok, status::ok},
       {kind::lcl, 15, 1, 0.5, std::nextafter(max_level, 1.0), status::level_beyond_resolution,
        status::level_beyond_resolution},
+      // at the resolved level itself another cause is named: here the walk's step overflows
+      {kind::lcl, 15, 0, 1e200, max_level, status::beyond_reach, status::beyond_reach},
       // the upper limit at conf that at 1 - conf, which rounds to 1 at 2^-54 (not at 2^-53)
       {kind::ucl, 15, 1, 0.5, 1e-7, status::ok, status::ok},
       {kind::ucl, 15, 1, 0.5, 5e-8, status::level_beyond_resolution,
@@ -220,6 +222,8 @@ TEST(CheckedLimits, StatusNamesTheCause) {
       {kind::equal_tailed, 15, 1, 0.5, std::nextafter(1.0, 0.0), status::level_rounds_to_one,
        status::ok},
       {kind::equal_tailed, 3, 0, 0.25, 0.9999, status::ok, status::beyond_reach},
+      {kind::equal_tailed, 3, 0, 0.25, 1 - 1.5e-7, status::level_beyond_resolution,
+       status::beyond_reach},
       {kind::equal_tailed, 15, -800, 0.5, 0.95, status::underflow, status::underflow},
       // the unbiased region works from its tails at every level, down to alpha = 1 - conf
       // rounding to 1
