@@ -138,7 +138,7 @@ namespace {
 // level of H, that is of the tilted t quantile, for the one-sided and equal-tailed limits
 // (quantile true), or the alpha = 1 - conf of the unbiased region for the UMPU interval.
 // A NaN limit with valid arguments has one of three causes: its level rounded to 1 on the
-// way (1 - conf for conf below 2^-54, or 1 - alpha/2 for alpha/2 at 2^-54), a quantile
+// way (1 - conf for conf at or below 2^-54, or 1 - alpha/2 for alpha/2 at 2^-54), a quantile
 // level above the one the quantiles resolve, or no root of Land's equation in reach.
 status limit_status(double limit, double level, bool quantile) {
   if (std::isnan(limit)) {

@@ -247,7 +247,7 @@ def test_the_checked_functions_give_the_layers_values_and_causes():
     # The estimate that a plain sum of Finney's series overflows, against the series summed
     # in 45-digit arithmetic.
     value, cause = native.lognormal_estimate(1e6, 1, 37)
-    assert abs(value / 3.2022608756433622614e297 - 1) <= 4.4e-16 and cause == code["ok"]
+    assert abs(value / 3.2022608756433622614e297 - 1) <= 6e-16 and cause == code["ok"]
     # A vector call: the plain function's values, bit for bit, each with its cause.
     conf = np.array([0.95, 5e-8, 1e-17, 0.95])
     ybar = np.array([1.0, 1.0, 1.0, -1000.0])

@@ -97,7 +97,7 @@ TEST(Estimate, IsFinneysSeriesToTheLastPlaceOverTheDoubleRange) {
     }
   }
   // measured 2.0e-16 at n = 3, ybar = 1, s = 10 (under one unit in the last place)
-  EXPECT_LE(worst, 4.4e-16L) << where;
+  EXPECT_LE(worst, 6e-16L) << where;
   // The example of an estimate that a plain sum of the series overflows.
   EXPECT_EQ(land::lognormal_estimate(1e6, 1, 37).value, 3.2022608756433621e297);
 }

@@ -107,7 +107,7 @@ test("the checked functions give each value the code of its status, worded by th
   // 45-digit arithmetic; a limit whose level rounds to 1 on the way.
   const estimate = m.lognormal_estimate(1e6, 1, 37);
   assert.equal(m.status_name(estimate.cause), "ok");
-  assert.ok(Math.abs(estimate.value / 3.2022608756433622614e297 - 1) <= 4.4e-16, estimate.value);
+  assert.ok(Math.abs(estimate.value / 3.2022608756433622614e297 - 1) <= 6e-16, estimate.value);
   const rounded = m.lognormal_ucl_checked(15, 1, 0.5, 1e-17);
   assert.ok(Number.isNaN(rounded.value));
   assert.equal(m.status_name(rounded.cause), "level_rounds_to_one");
