@@ -2,27 +2,14 @@
 # Finney's series on the log scale, the library in double-double arithmetic, independently.
 # R's one registered routine cannot reach the library's estimate, so a small program built
 # with the native tests (tests/agreement/estimate_driver.cpp) answers for it; make r-test
-# names it in VELBROOK_ESTIMATE_DRIVER. Where that variable is unset (R CMD check, which has
-# no build tree) the test is skipped; where it is set, a missing program is an error.
+# names it in VELBROOK_ESTIMATE_DRIVER (helper-native-drivers.R: skipped where it is unset).
 
-estimate_driver <- function() {
-  driver <- Sys.getenv("VELBROOK_ESTIMATE_DRIVER")
-  skip_if(driver == "", "VELBROOK_ESTIMATE_DRIVER is unset: no native build to compare with")
-  if (!file.exists(driver)) {
-    stop("VELBROOK_ESTIMATE_DRIVER names ", driver, ", which does not exist: build it with ",
-         "make native")
-  }
-  driver
-}
+estimate_driver <- function() native_driver("VELBROOK_ESTIMATE_DRIVER")
 
 # The library's estimate and the name of its status for each row of (n, meanlog, sdlog).
 native_estimates <- function(driver, cases) {
   requests <- sprintf("%.17g,%.17g,%.17g", cases$n, cases$meanlog, cases$sdlog)
-  out <- suppressWarnings(system2(driver, stdout = TRUE, stderr = TRUE, input = requests))
-  if (!is.null(attr(out, "status")) || length(out) != length(requests)) {
-    stop("the estimate driver failed: ", paste(out, collapse = "\n"))
-  }
-  fields <- strsplit(out, ",")
+  fields <- strsplit(driver_answers(driver, requests), ",")
   data.frame(estimate = as.numeric(vapply(fields, `[`, "", 1)),
              status = vapply(fields, `[`, "", 2), stringsAsFactors = FALSE)
 }
