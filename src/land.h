@@ -2,7 +2,8 @@
 //
 // The public native interface. Every function takes and returns doubles (a pair as
 // `land::interval` or `land::sample_size`, a value with its status as `land::checked`),
-// raises nothing for bad arguments and answers NaN outside its domain. The only process-wide state is a count of integrand evaluations.
+// raises nothing for bad arguments and answers NaN outside its domain. The only
+// process-wide state is a count of integrand evaluations.
 #ifndef VELBROOK_LAND_H
 #define VELBROOK_LAND_H
 

@@ -462,9 +462,9 @@ int add(PyObject* module, const char* name, const char* arguments, const char* r
     static PyUFuncGenericFunction loops[] = {&loop<f>};
     static void* data[] = {nullptr};
     static char types[nargs];
+    using outputs = outputs_of<typename sig::result>;
     for (int i = 0; i < nargs; ++i) {
-      types[i] = static_cast<char>(i < sig::nin ? NPY_DOUBLE
-                                                : outputs_of<typename sig::result>::types[i - sig::nin]);
+      types[i] = static_cast<char>(i < sig::nin ? NPY_DOUBLE : outputs::types[i - sig::nin]);
     }
     PyObject* ufunc = PyUFunc_FromFuncAndData(
         loops, data, types, 1, sig::nin, sig::nout, PyUFunc_None, name,

@@ -178,7 +178,8 @@ TEST(CheckedLimits, AreTheLimitsOfLandHBitForBit) {
         land::lognormal_interval_equal_tailed_checked(c.n, c.ybar, c.s, c.conf);
     const land::interval plain_e = land::lognormal_interval_equal_tailed(c.n, c.ybar, c.s, c.conf);
     EXPECT_TRUE(same(e.lower, plain_e.lower) && same(e.upper, plain_e.upper)) << at;
-    const land::checked_interval u = land::lognormal_interval_umpu_checked(c.n, c.ybar, c.s, c.conf);
+    const land::checked_interval u =
+        land::lognormal_interval_umpu_checked(c.n, c.ybar, c.s, c.conf);
     const land::interval plain_u = land::lognormal_interval_umpu(c.n, c.ybar, c.s, c.conf);
     EXPECT_TRUE(same(u.lower, plain_u.lower) && same(u.upper, plain_u.upper)) << at;
   }
@@ -349,7 +350,8 @@ TEST(Statistics, OutsideTheDomainEveryValueIsNaN) {
   for (double conf : bad_level) {
     expect_invalid(land::lognormal_lcl_checked(15, 1, 0.5, conf), "lcl conf");
     expect_invalid(land::lognormal_ucl_checked(15, 1, 0.5, conf), "ucl conf");
-    const land::checked_interval e = land::lognormal_interval_equal_tailed_checked(15, 1, 0.5, conf);
+    const land::checked_interval e =
+        land::lognormal_interval_equal_tailed_checked(15, 1, 0.5, conf);
     expect_invalid({e.upper, e.upper_cause}, "equal-tailed conf " + std::to_string(conf));
     const land::checked_interval u = land::lognormal_interval_umpu_checked(15, 1, 0.5, conf);
     expect_invalid({u.lower, u.lower_cause}, "umpu conf " + std::to_string(conf));
