@@ -36,6 +36,7 @@ install: setup  ## install the R package into build/Rlib
 # without; R CMD check, which leaves the variable unset, skips it).
 r-test: install native  ## run the R suite (testthat), after the native build it compares with
 	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
+	  VELBROOK_ESTIMATE_DRIVER=$(abspath $(BUILD))/native/estimate_driver \
 	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with

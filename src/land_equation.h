@@ -15,7 +15,7 @@
 namespace land {
 
 // Absolute tolerance of the root search of Land's equation.
-constexpr double land_abs_tol = 5e-15;
+constexpr double land_abs_tol = land_root_abs_tol;
 
 // A = s^2 (n - 1)/n, the maximum-likelihood estimate of the variance of the logarithms.
 // Every user forms it in this order, so that the p-values' r0 is Land's r at x0 exactly.

@@ -83,7 +83,10 @@ budget ci_budget(const std::string& name) {
   if (name == "students_t_cdf" || name == "students_t_quantile" || name == "H_nu2_exact") {
     return budget::cheap;
   }
-  if (name == "H_two_sided_umpu" || name == "lognormal_interval_umpu") return budget::probes;
+  if (name == "H_two_sided_umpu" || name == "lognormal_interval_umpu" ||
+      name == "lognormal_interval_umpu_checked") {
+    return budget::probes;
+  }
   return budget::one_at_a_time;
 }
 
@@ -283,6 +286,11 @@ int main(int argc, char** argv) {
         if (!land_calls::acceptable(f, a.data(), v)) {
           ++failures;
           std::printf("BAD: %s member %d = %.17g\n", current_call, m, v);
+        }
+        if (r.checked && !land_calls::consistent(r.cause[m], v)) {
+          ++failures;
+          std::printf("BAD: %s member %d = %.17g with status %d\n", current_call, m, v,
+                      static_cast<int>(r.cause[m]));
         }
       }
     }

@@ -66,9 +66,12 @@ constexpr std::array<role, 4> roles_of(std::string_view names, int arity) {
   return roles;
 }
 
+// The doubles of a result and, for a checked one, the status of each.
 struct results {
   int count;
   double value[2];
+  bool checked;
+  land::status cause[2];
 };
 
 struct function {
@@ -79,9 +82,15 @@ struct function {
   results (*call)(const double* a);
 };
 
-constexpr results as_results(double v) { return {1, {v, 0}}; }
-constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}}; }
-constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}}; }
+constexpr results as_results(double v) { return {1, {v, 0}, false, {}}; }
+constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}, false, {}}; }
+constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}, false, {}}; }
+constexpr results as_results(land::checked v) {
+  return {1, {v.value, 0}, true, {v.cause, land::status::ok}};
+}
+constexpr results as_results(land::checked_interval v) {
+  return {2, {v.lower, v.upper}, true, {v.lower_cause, v.upper_cause}};
+}
 
 // f(a[0], ..., a[arity - 1]). It compiles only where land.h declares f with arity double
 // arguments, as the list says.
@@ -97,13 +106,15 @@ results call(R (*f)(P...), const double* a) {
   return apply<Arity>(f, a, std::make_index_sequence<sizeof...(P)>());
 }
 
-// One entry for each function of the list with a value, a pair or a sample size as its
-// result; the evaluation counter's two functions take no arguments.
+// One entry for each function of the list that takes arguments; the evaluation counter's
+// two functions take none.
 #define LAND_CALLS_ENTRY_value(name, range, arity, names)                               \
   {#name, arity, roles_of(#names, arity), allowed::range,                              \
    [](const double* a) { return call<arity>(&land::name, a); }},
 #define LAND_CALLS_ENTRY_pair LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_sample_size LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_checked LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_checked_pair LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_count(name, range, arity, names)
 #define LAND_CALLS_ENTRY_none(name, range, arity, names)
 #define LAND_FUNCTION(name, result, range, arity, names) \
@@ -121,6 +132,8 @@ inline constexpr function functions[] = {
 #undef LAND_CALLS_ENTRY_value
 #undef LAND_CALLS_ENTRY_pair
 #undef LAND_CALLS_ENTRY_sample_size
+#undef LAND_CALLS_ENTRY_checked
+#undef LAND_CALLS_ENTRY_checked_pair
 #undef LAND_CALLS_ENTRY_count
 #undef LAND_CALLS_ENTRY_none
 
@@ -192,6 +205,24 @@ inline bool acceptable(const function& f, const double* a, double v) {
     case allowed::log_limit: return v == a[1];  // ybar = +-inf passes through
     case allowed::data_scale: return v > 0;
     default: return false;
+  }
+}
+
+// Whether a checked value's status is one of the statuses, and tells what the value is: ok
+// a finite number other than 0, overflow +inf, underflow or a tail below the resolution 0,
+// and every other status NaN.
+inline bool consistent(land::status cause, double v) {
+  using land::status;
+  const int code = static_cast<int>(cause);
+  if (code < 0 || code >= static_cast<int>(sizeof land::status_table / sizeof land::status_table[0])) {
+    return false;
+  }
+  switch (cause) {
+    case status::ok: return std::isfinite(v) && v != 0;
+    case status::overflow: return v == INFINITY;
+    case status::underflow:
+    case status::tail_below_resolution: return v == 0;
+    default: return std::isnan(v);
   }
 }
 

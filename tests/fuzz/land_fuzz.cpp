@@ -1,7 +1,8 @@
 // libFuzzer target for the exported functions of the land namespace (clang,
 // -fsanitize=fuzzer; built and run by `make fuzz`, not by the default build). It checks the
-// same rules as the adversarial driver: every answer NaN, finite or a documented infinity,
-// and the relations between calls (land_calls::properties).
+// same rules as the adversarial driver: every answer NaN, finite or a documented infinity
+// (and a checked one's status consistent with it), and the relations between calls
+// (land_calls::properties).
 //
 // Input: one byte picks the function or relation (a relation's next byte, if odd, picks one
 // of its probes instead of reading arguments); then, per argument, one tag byte. An even tag picks
@@ -97,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < f.arity; ++i) a[i] = argument(f.roles[i], in);
   const land_calls::results r = f.call(a);
   for (int m = 0; m < r.count; ++m) {
-    if (!land_calls::acceptable(f, a, r.value[m])) {
-      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g) member %d = %.17g\n", f.name, a[0],
-                   a[1], a[2], a[3], m, r.value[m]);
+    if (!land_calls::acceptable(f, a, r.value[m]) ||
+        (r.checked && !land_calls::consistent(r.cause[m], r.value[m]))) {
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g) member %d = %.17g (status %d)\n",
+                   f.name, a[0], a[1], a[2], a[3], m, r.value[m], static_cast<int>(r.cause[m]));
       std::abort();
     }
   }
