@@ -27,6 +27,7 @@ enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio };
 // What a result may be besides NaN: the range column of the list.
 enum class allowed {
   real,         // finite
+  quantile,     // finite, or -inf or +inf where the quantile lies beyond the double range
   probability,  // in [0, 1]
   log_limit,    // finite; an infinite ybar (never tested) passes through as itself
   data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
@@ -189,6 +190,7 @@ inline bool acceptable(const function& f, const double* a, double v) {
     return true;
   }
   switch (f.rule) {
+    case allowed::quantile: return true;
     case allowed::log_limit: return v == a[1];  // ybar = +-inf passes through
     case allowed::data_scale: return v > 0;
     default: return false;
