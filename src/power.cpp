@@ -228,7 +228,7 @@ struct power_plan {
   // is NaN.
   double conditional_z(double x, double p, double* excess) const {
     const double s = sigma * x;
-    *excess = s * H(n, s, h_level(p)) / root_nu;
+    *excess = s * limit_h(n, s, h_level(p)) / root_nu;
     return rejection_z(x, *excess);
   }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "land.h"
+#include "land_equation.h"
 
 namespace land_calls {
 
@@ -112,10 +113,10 @@ results call(R (*f)(P...), const double* a) {
 
 inline constexpr function functions[] = {
 #include "land_functions.def"
-    // lands_C_cpp(s, nu, p) is H(nu + 1, s, 1 - p), the R boundary's adapter; that file is
-    // not linked here, so the adapter is written out with the same arithmetic.
+    // lands_C_cpp(s, nu, p) is h_untested(nu + 1, s, 1 - p), the R boundary's adapter; that
+    // file is not linked here, so the adapter is written out with the same arithmetic.
     {"lands_C_cpp", 3, {role::s, role::nu, role::prob}, allowed::real,
-     [](const double* a) { return as_results(land::H(a[1] + 1, a[0], 1 - a[2])); }},
+     [](const double* a) { return as_results(land::h_untested(a[1] + 1, a[0], 1 - a[2])); }},
 };
 
 #undef LAND_FUNCTION
