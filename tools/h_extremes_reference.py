@@ -18,6 +18,8 @@ accuracy_test.cpp). Needs Debian's python3 and python3-mpmath:
     /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 tiny-s
     /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 high-level
     /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 point N S P [N S P ...]
+and the p-value "less" at mu = 1 for very many observations (n, ybar, s and the p-value):
+    /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 pvalue-huge-n
 """
 
 import argparse
@@ -140,6 +142,18 @@ def h_value(args):
         return line
 
 
+def pvalue_less(args):
+    """The p-value "less" at mu = 1, F(u0) at the tilt -r0/2 (x0 = ybar), for the check that
+    the p-values, which need no root, keep their accuracy where H does not."""
+    n, ybar, s = args
+    with mp.workdps(working_digits(n) + 10):
+        nm, x0, sm = mpf(n), mpf(ybar), mpf(s)
+        nu = nm - 1
+        r0 = mp.sqrt(x0 * x0 + sm * sm * nu / nm)
+        d = Tilted(nu, -(nu + 1) * r0 / 2)
+        return "%r %r %r %s" % (n, ybar, s, mp.nstr(d.mass(mpf(-1), x0 / r0) / d.total, 20))
+
+
 def grid(name):
     if name == "huge-n":
         return [(n, s, p) for n in (1e6, 1e9, 1e12, 1e13, 1e14, 1e15, 1e16, 1e18, 1e20)
@@ -159,6 +173,10 @@ def grid(name):
             p = 1 - 10 ** -(6 + rng.random())
             out.append((n, s, p))
         return out
+    if name == "pvalue-huge-n":
+        # ybar 2.5 and 6.4 standard errors below -s^2/2, and at it, for s = 1
+        return [(n, -0.5 + z * (1.5 / n) ** 0.5, 1.0) for n in (1e15, 1e16, 1e18, 1e20)
+                for z in (-2.5, 0.0, -6.4)]
     raise SystemExit("unknown grid " + name)
 
 
@@ -173,8 +191,9 @@ def main():
         tasks = [tuple(v[i:i + 3]) for i in range(0, len(v), 3)]
     else:
         tasks = grid(a.what)
+    work = pvalue_less if a.what.startswith("pvalue") else h_value
     with multiprocessing.Pool(a.jobs) as pool:
-        for line in pool.imap(h_value, tasks):
+        for line in pool.imap(work, tasks):
             print(line, flush=True)
 
 
