@@ -80,7 +80,7 @@ python-dist-test: python-wheel  ## check the sdist and wheel, test the wheel in 
 # The suites of make test, one after another; tools/run_suites.sh keeps each one's output in
 # build/test-logs/<suite>.log and ends with a line per suite and the total. A failing suite
 # makes make test fail, after the others have run.
-SUITES := native-test sanitize-test package-test r-test python-test python-dist-test web-test
+SUITES := native-test sanitize-test tsan-test package-test r-test python-test python-dist-test web-test
 test:  ## set up and run every test suite (what CI runs), and sum them up
 	@bash tools/run_suites.sh $(BUILD)/test-logs "$(MAKE) --no-print-directory JOBS=$(JOBS)" $(SUITES)
 
@@ -134,8 +134,9 @@ clean:  ## remove build/ and compiled objects
 	rm -rf $(BUILD) src/*.o src/*.so
 
 # Hardening: the native suite and the adversarial driver built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (part of make test); the R suite under valgrind; the fuzz target.
-.PHONY: sanitize sanitize-test valgrind fuzz
+# UndefinedBehaviorSanitizer, and the native functions from eight threads under
+# ThreadSanitizer (both part of make test); the R suite under valgrind; the fuzz target.
+.PHONY: sanitize sanitize-test tsan tsan-test valgrind fuzz
 
 sanitize: setup  ## build the native suite with AddressSanitizer and UBSan
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_SANITIZE=ON
@@ -143,6 +144,17 @@ sanitize: setup  ## build the native suite with AddressSanitizer and UBSan
 
 sanitize-test: sanitize  ## run the native suite under the sanitizers
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
+
+tsan: setup  ## build the native suite with ThreadSanitizer
+	cmake -S . -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_TSAN=ON
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target native_tests
+
+# Every native function called from eight threads and compared with serial calls
+# (tests/native/threads_test.cpp); any race but the documented evaluation counter's
+# (tests/native/tsan.supp) fails it.
+tsan-test: tsan  ## run the native functions from eight threads under ThreadSanitizer
+	TSAN_OPTIONS="suppressions=$(abspath tests/native/tsan.supp) halt_on_error=1 exitcode=66" \
+	  $(BUILD)/tsan/native_tests --gtest_filter='Threads.*'
 
 valgrind: install  ## run the R suite under valgrind (about 12 minutes)
 	R_LIBS=$(abspath $(RLIB)) R -d "valgrind --error-exitcode=1" --vanilla -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'

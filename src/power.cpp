@@ -15,6 +15,7 @@
 
 #include "land.h"
 #include "land_equation.h"
+#include "log_gamma.h"
 #include "quadrature.h"
 #include "root.h"
 
@@ -70,7 +71,7 @@ double normal_quantile(double p) {
 // that the density below does not lose the digits that cancel between lgamma(a) and
 // a log a for large a.
 double stirling_remainder(double a) {
-  if (a < 10) return std::lgamma(a) - ((a - 0.5) * std::log(a) - a + log_sqrt_2pi);
+  if (a < 10) return log_gamma(a) - ((a - 0.5) * std::log(a) - a + log_sqrt_2pi);
   const double r = 1 / (a * a);
   return (1.0 / 12 - r * (1.0 / 360 - r * (1.0 / 1260 - r * (1.0 / 1680)))) / a;
 }
@@ -90,7 +91,7 @@ struct x_range {
 
 x_range integration_range(double a) {
   const double log_tail = std::log(power_tail);
-  const double lg_a = std::lgamma(a), lg_a1 = std::lgamma(a + 1);
+  const double lg_a = log_gamma(a), lg_a1 = log_gamma(a + 1);
   // Each function of v = log w rises (lower tail) or falls (upper tail) through log_tail.
   const auto lower_tail = [=](double v) {
     const double w = std::exp(v);
@@ -227,7 +228,7 @@ struct power_plan {
   // is NaN.
   double conditional_z(double x, double p, double* excess) const {
     const double s = sigma * x;
-    *excess = s * H(n, s, h_level(p)) / root_nu;
+    *excess = s * limit_h(n, s, h_level(p)) / root_nu;
     return rejection_z(x, *excess);
   }
 

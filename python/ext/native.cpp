@@ -338,6 +338,7 @@ constexpr const char* output_names<kind::checked_pair> = "lower, upper, lower_ca
 
 const char* range_text(const std::string& range) {
   if (range == "probability") return "a probability in [0, 1]";
+  if (range == "quantile") return "finite, or -inf or +inf beyond the double range";
   if (range == "log_limit") return "finite, or an infinite ybar passed through";
   if (range == "data_scale") return "in [0, inf]: the exponential of a log-scale limit may "
                                     "overflow or reach 0";

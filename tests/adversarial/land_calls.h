@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "land.h"
+#include "land_equation.h"
 
 namespace land_calls {
 
@@ -27,6 +28,7 @@ enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio };
 // What a result may be besides NaN: the range column of the list.
 enum class allowed {
   real,         // finite
+  quantile,     // finite, or -inf or +inf where the quantile lies beyond the double range
   probability,  // in [0, 1]
   log_limit,    // finite; an infinite ybar (never tested) passes through as itself
   data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
@@ -122,10 +124,10 @@ results call(R (*f)(P...), const double* a) {
 
 inline constexpr function functions[] = {
 #include "land_functions.def"
-    // lands_C_cpp(s, nu, p) is H(nu + 1, s, 1 - p), the R boundary's adapter; that file is
-    // not linked here, so the adapter is written out with the same arithmetic.
+    // lands_C_cpp(s, nu, p) is h_untested(nu + 1, s, 1 - p), the R boundary's adapter; that
+    // file is not linked here, so the adapter is written out with the same arithmetic.
     {"lands_C_cpp", 3, {role::s, role::nu, role::prob}, allowed::real,
-     [](const double* a) { return as_results(land::H(a[1] + 1, a[0], 1 - a[2])); }},
+     [](const double* a) { return as_results(land::h_untested(a[1] + 1, a[0], 1 - a[2])); }},
 };
 
 #undef LAND_FUNCTION
@@ -202,6 +204,7 @@ inline bool acceptable(const function& f, const double* a, double v) {
     return true;
   }
   switch (f.rule) {
+    case allowed::quantile: return true;
     case allowed::log_limit: return v == a[1];  // ybar = +-inf passes through
     case allowed::data_scale: return v > 0;
     default: return false;

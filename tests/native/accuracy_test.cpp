@@ -521,6 +521,48 @@ TEST(ReferenceLandH, DeepTails) {
   EXPECT_LE(root.value, 4.5e-10) << root.where;
 }
 
+// H at levels within 1e-6 to 1e-7 of 1 over the whole range the documentation claims them
+// for, not only the table's n 11 to 501 and s 0.1 to 3: 401 points drawn log-uniformly over
+// n 3 to 1e6, s 0.01 to 30 and upper tails 1e-7 to 1e-6, with the point found beyond the
+// table's bounds (n 521, s 5.33: 9.2e-10 forward, 2.0e-7 backward), solved in mpmath for
+// y = -x* - s^2/2 with dH/dp by a central difference:
+//   /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 high-level
+// These rows are the worst of them in either measure, the measures of DeepTails: backward
+// relative to the tail, and the root's error relative to max(1, |x*| + s^2/2). Rows: n, s,
+// p, H, dH/dp.
+TEST(ReferenceLandH, HighLevelsOverTheWholeRange) {
+  const struct {
+    double n, s, p;
+    long double h, slope;
+  } rows[] = {
+      {12619, 0.27744144170652085, 0.99999983135267, -5.168748980293083094015445L, -1130975.1},
+      {1832, 3.259960821244247, 0.9999998419321106, -11.66915667597809599415786L, -2483336.7},
+      {223, 17.52119300934859, 0.9999997487765204, -46.6518858650451720809688L, -5281854.5},
+      {3, 14.054404348030491, 0.9999997378981813, -9.790493940086040940694288L, -293069.1},
+      {49, 29.59742809043681, 0.9999998471371956, -60.22812758190919124992168L, -7865926.7},
+      {5, 20.43870638926793, 0.9999996830531301, -18.48485976888570973363822L, -489495.16},
+      {521, 5.328088976439111, 0.9999998975069596, -16.70431282799935890466632L, -4830318.1},
+      {8755, 0.4818512000168607, 0.9999998769836378, -5.385696362447761235422452L, -1570029.2},
+      {97, 21.96408449929988, 0.9999998672302474, -51.97329268224024024696065L, -9122157.5},
+  };
+  worst_error backward, root;
+  for (const auto& r : rows) {
+    const double got = land::H(r.n, r.s, r.p);
+    const std::string where = at("n", r.n, "s", r.s, "p", r.p);
+    ASSERT_FALSE(std::isnan(got)) << where;
+    const long double tail = 1 - static_cast<long double>(r.p);
+    const long double x = -(static_cast<long double>(r.s) * r.s / 2 +
+                            r.s * r.h / std::sqrt(static_cast<long double>(r.n) - 1));
+    backward.add(std::fabs(got - r.h) / std::fabs(r.slope) / tail, where);
+    root.add(root_error(got, r.h, r.n, r.s) / std::fmax(1.0L, std::fabs(x) + r.s * r.s / 2),
+             where);
+  }
+  // measured 4.7e-7 at n 12619, s 0.277, p 1 - 1.69e-7 over the 401 points
+  EXPECT_LE(backward.value, 1.5e-6) << backward.where;
+  // measured 2.7e-9 at n 223, s 17.5, p 1 - 2.51e-7
+  EXPECT_LE(root.value, 8.1e-9) << root.where;
+}
+
 TEST(ReferenceTiltedT, UnbiasedRegionAtSmallLevels) {
   // Solved from its tails below alpha = 1e-3. Backward as in UnbiasedRegion, relative to
   // alpha: the mass by which the conditions are missed, as a part of the level. Every level

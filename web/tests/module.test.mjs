@@ -128,15 +128,16 @@ test("eval_count is a Number that counts the integrand's evaluations", () => {
 
 // The difference of two results relative to their scale. Probabilities and limits on the
 // data scale are compared relative to the value itself, however small. Quantiles, H and
-// log-scale limits (range "real" or "log_limit" in the list) pass through 0 as their
-// arguments vary and their root searches work to a tolerance on the scale max(1, |value|),
-// so they are compared relative to that: an H of 1e-4 differing by 2e-15 is as close as
-// either build can place it.
+// log-scale limits (range "real", "quantile" or "log_limit" in the list) pass through 0 as
+// their arguments vary and their root searches work to a tolerance on the scale
+// max(1, |value|), so they are compared relative to that: an H of 1e-4 differing by 2e-15
+// is as close as either build can place it.
 function difference(a, b, range) {
   if (Object.is(a, b) || a === b) return 0;  // a === b: +0 and -0
   if (Number.isNaN(a) || Number.isNaN(b)) return Infinity;
   const size = Math.max(Math.abs(a), Math.abs(b));
-  return Math.abs(a - b) / (range === "real" || range === "log_limit" ? Math.max(1, size) : size);
+  const passesZero = range === "real" || range === "quantile" || range === "log_limit";
+  return Math.abs(a - b) / (passesZero ? Math.max(1, size) : size);
 }
 
 test("2,000 calls, and 20 of each checked function: the module equals its library bit for bit and the native build to 1e-11", () => {
