@@ -14,8 +14,8 @@ mkdir -p "$logs"
 # The counts of a suite's log as "passed failed skipped", summed over the runners it holds:
 # CTest's summary line, testthat's last progress line, pytest's closing line, the TAP totals
 # of node's test runner, the GoogleTest count of the native suite under node or of a
-# GoogleTest program run alone, and the
-# one-line verdicts of the scripts that check a build as a whole (one test each).
+# GoogleTest program run alone, and the one-line verdicts of the scripts that check a build
+# as a whole (one test each).
 counts() {
   awk '
     { sub(/^.*\r/, "") }  # a progress line redrawn in place keeps its last drawing
