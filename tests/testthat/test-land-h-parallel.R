@@ -299,6 +299,7 @@ test_that("a worker's or a node's result that does not fit its task does not bel
     pattern <- paste0("^", who, " returned ([0-9]+) values of type ", misfit$type,
                       " for a task of ([0-9]+): the result does not belong to this call$")
     expect_s3_class(err, "error")
+    if (!inherits(err, "error")) return()
     expect_match(conditionMessage(err), pattern, info = name)
     counts <- as.numeric(regmatches(conditionMessage(err),
                                     regexec(pattern, conditionMessage(err)))[[1L]][-1L])
