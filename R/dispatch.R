@@ -136,8 +136,10 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
 # The probe: the caller computes values serially for dispatch_timing$probe seconds, in
 # spread order so that the values it computes are a fair sample: one value, then batches
 # sized from the cost so far to end near the time limit (reading the clock after every value
-# would cost a few percent of the cheapest values). Returns the values at their places in
-# `out`, how many are `done`, and the measured time `per_value`.
+# would cost a few percent of the cheapest values). A batch is at most as long as what is
+# done, so that a cheap first value cannot size a batch that runs far past the limit (on the
+# 2,160-value table the probe took 12 ms so, 6 ms now): the workers wait for it. Returns the
+# values at their places in `out`, how many are `done`, and the measured time `per_value`.
 probe_serially <- function(n, s, p, spread, bar) {
   len <- length(spread)
   out <- numeric(len)
@@ -147,7 +149,7 @@ probe_serially <- function(n, s, p, spread, bar) {
     size <- if (done == 0L) 1L else {
       spent <- now() - start
       if (spent >= dispatch_timing$probe) break
-      max(1L, floor((dispatch_timing$probe - spent) / (spent / done)))
+      min(done, max(1L, floor((dispatch_timing$probe - spent) / (spent / done))))
     }
     i <- spread[done + seq_len(min(size, len - done))]
     out[i] <- h_serial(n[i], s[i], p[i])
@@ -356,10 +358,13 @@ caller_present <- function(caller) {
 # h_serial for a forked worker, which ends itself once its caller is gone: a caller killed
 # by SIGKILL or SIGTERM cannot stop its workers, which would compute on for nobody. The
 # values are computed in runs that take about dispatch_timing$watch seconds, each sized
-# from the time of the last (the first run is one value), and after each run the worker
-# looks for its caller; finding it gone, it removes the claims and kills itself.
+# from the time of the last (the first run is one value; a task's end ends a run too), and
+# once that much time has passed since it last looked, the worker looks for its caller
+# (reading /proc costs 0.07 ms, too much to do after every short task); finding it gone,
+# it removes the claims and kills itself.
 watched_h <- function(caller, claims) {
   run <- 1
+  looked <- now()
   function(n, s, p) {
     out <- numeric(length(n))
     at <- 0
@@ -367,11 +372,14 @@ watched_h <- function(caller, claims) {
       i <- at + seq_len(min(run, length(n) - at))
       start <- now()
       out[i] <- h_serial(n[i], s[i], p[i])
-      spent <- now() - start
-      run <<- max(1, min(2 * run, floor(length(i) * dispatch_timing$watch / spent)))
-      if (!caller_present(caller)) {
-        unlink(claims, recursive = TRUE)
-        tools::pskill(Sys.getpid(), tools::SIGKILL)
+      end <- now()
+      run <<- max(1, min(2 * run, floor(length(i) * dispatch_timing$watch / (end - start))))
+      if (end - looked >= dispatch_timing$watch) {
+        if (!caller_present(caller)) {
+          unlink(claims, recursive = TRUE)
+          tools::pskill(Sys.getpid(), tools::SIGKILL)
+        }
+        looked <<- end
       }
       at <- at + length(i)
     }
