@@ -347,7 +347,8 @@ process_running <- function(pid) {
 
 # Whether this process's parent is still `caller`. A process whose parent ends is handed to
 # another (init, or a subreaper) at once, whether or not its parent is collected, so with
-# /proc the parent's id says it; elsewhere signal 0 to the caller does.
+# /proc the parent's id says it; elsewhere signal 0 to the caller does, once the caller's
+# own parent (its shell, say) has collected it.
 caller_present <- function(caller) {
   if (!file.exists("/proc/self/stat")) {
     return(tools::pskill(caller, 0L))
