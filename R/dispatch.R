@@ -273,7 +273,16 @@ h_forked <- function(n, s, p, tasks, k, out, done, bar) {
   mark <- bar$enabled
   caller <- Sys.getpid()
   work <- function(after, h) claim_tasks(claims, tasks, n, s, p, mark, after, h)
-  worker <- function() work(function() NULL, watched_h(caller, claims))
+  send_master <- utils::getFromNamespace("sendMaster", "parallel")
+  # A worker sends its values (or its error) itself and ends at once. Returned through
+  # mcparallel, they would leave the worker waiting for the caller to let it exit: for ever
+  # if the caller has been killed meanwhile. The values stay in the pipe until the caller
+  # reads them; a caller that is gone makes the sending fail, which ends the worker too.
+  worker <- function() {
+    result <- try(work(function() NULL, watched_h(caller, claims)), silent = TRUE)
+    tryCatch(send_master(result, FALSE), error = function(e) NULL)
+    tools::pskill(Sys.getpid(), tools::SIGKILL)
+  }
   update <- function() if (mark) bar$set(done + finished_values(claims, tasks))
   results <- run_forked(k, worker, function() work(update, h_serial), update)
   for (r in results) {

@@ -371,7 +371,8 @@ test_that("a node still silent after an interrupt is named in a warning that say
 
 test_that("forked workers end soon after their caller is killed, and a later call clears its claims", {
   # A caller killed by SIGKILL or SIGTERM runs no exit handler: its workers must notice that
-  # it is gone and end (they look after every quarter of a second of work), and what it
+  # it is gone and end (they look after every quarter of a second of work), also those that
+  # have finished and wait to hand over their values (the caller stalled), and what it
   # leaves in the claims' place is cleared by the next forked call.
   skip_on_os("windows")
   skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the forked workers")
@@ -385,15 +386,23 @@ test_that("forked workers end soon after their caller is killed, and a later cal
     while (!ready() && Sys.time() < give_up) Sys.sleep(0.05)
     ready()
   }
-  signals <- list(KILL = tools::SIGKILL, TERM = tools::SIGTERM)
-  for (signal in names(signals)) {
+  # The CPU time a process has used, in clock ticks (NA once it has gone).
+  cpu <- function(pid) {
+    stat <- tryCatch(strsplit(sub(".*\\) ", "", readLines(sprintf("/proc/%d/stat", pid))), " ")[[1L]],
+                     condition = function(e) NA_character_)
+    sum(as.numeric(stat[12:13]))
+  }
+  cases <- list(list(signal = "KILL", mode = "compute"), list(signal = "TERM", mode = "compute"),
+                list(signal = "KILL", mode = "stall"))
+  for (case in cases) {
+    info <- paste0("SIG", case$signal, ", ", case$mode)
     unlink(file.path(dir, "started"))
-    system(sprintf("R_LIBS=%s %s --vanilla %s %s > %s 2>&1 &", shQuote(library_dir),
+    system(sprintf("R_LIBS=%s %s --vanilla %s %s %s > %s 2>&1 &", shQuote(library_dir),
                    shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script), shQuote(dir),
-                   shQuote(file.path(dir, "log"))))
+                   case$mode, shQuote(file.path(dir, "log"))))
     log <- function() paste(readLines(file.path(dir, "log"), warn = FALSE), collapse = "\n")
     started <- wait_until(60, function() file.exists(file.path(dir, "started")))
-    expect(started, paste("the caller did not start:", log()))
+    expect(started, paste(info, "- the caller did not start:", log()))
     if (!started) return()
     pid <- as.integer(readLines(file.path(dir, "started")))
     on.exit(tools::pskill(c(pid, children_of(pid)), tools::SIGKILL), add = TRUE, after = FALSE)
@@ -401,13 +410,25 @@ test_that("forked workers end soon after their caller is killed, and a later cal
     forked <- wait_until(60, function() {
       length(children_of(pid)) == 2L && length(list.files(claims, recursive = TRUE, include.dirs = TRUE)) > 1L
     })
-    expect(forked, paste("the caller did not fork its workers:", log()))
+    expect(forked, paste(info, "- the caller did not fork its workers:", log()))
     if (!forked) return()
     workers <- children_of(pid)
-    expect_identical(tools::pskill(pid, signals[[signal]]), TRUE)
+    # Once the caller is killed they are no longer its children.
+    on.exit(tools::pskill(workers, tools::SIGKILL), add = TRUE, after = FALSE)
+    if (case$mode == "stall") {
+      # The workers have done all the work when they stop using the processor.
+      idle <- wait_until(60, function() {
+        before <- vapply(workers, cpu, 0)
+        Sys.sleep(0.5)
+        identical(vapply(workers, cpu, 0), before)
+      })
+      expect(idle, paste(info, "- the workers did not finish the work"))
+    }
+    expect_identical(tools::pskill(pid, list(KILL = tools::SIGKILL, TERM = tools::SIGTERM)[[case$signal]]),
+                     TRUE)
     ended <- wait_until(10, function() !any(running(workers)))
-    expect(ended, sprintf("SIG%s: workers %s still running 10 s after their caller was killed",
-                          signal, paste(workers[running(workers)], collapse = ", ")))
+    expect(ended, sprintf("%s: workers %s still running 10 s after their caller was killed",
+                          info, paste(workers[running(workers)], collapse = ", ")))
   }
   job <- parallel_job()
   expect_identical(with_claims_in(claims, land_h(job$n, job$s, job$p, cores = 3)),
