@@ -104,7 +104,8 @@ web-test: native install  ## the native suite under node, the module against the
 # power_land_test() against the native ones (add --slow by hand for the cases where R takes
 # minutes), then the cost of land_ci()'s p-value is measured,
 # then a Python loop of scalar calls against one vector call, then land_h's speed-up over
-# cores (bench-parallel alone runs only that).
+# cores, its planning on long vectors and the end of the workers of a killed caller
+# (bench-parallel alone runs only these three).
 bench: install python  ## run every benchmark (never part of test or CI)
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
@@ -116,10 +117,14 @@ bench: install python  ## run every benchmark (never part of test or CI)
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
+	$(RSCRIPT) bench/dispatch_planning.R
+	$(RSCRIPT) bench/killed_caller.R
 
 ROUNDS ?= 5
-bench-parallel: install  ## time land_h's parallel speed-up over cores (ROUNDS=5)
+bench-parallel: install  ## time land_h's parallel speed-up over cores (ROUNDS=5), long vectors, killed callers
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
+	$(RSCRIPT) bench/dispatch_planning.R
+	$(RSCRIPT) bench/killed_caller.R
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
 # R CMD check runs on that tarball; the check fails on any ERROR or WARNING.

@@ -63,7 +63,10 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
   p <- rep_len(as.double(p), len)
   out <- rep(NA_real_, len)
   ok <- !is.na(n) & !is.na(s) & !is.na(p)
-  if (any(ok)) {
+  # Without missing values the vectors go as they are: a subset would copy them.
+  if (all(ok)) {
+    out <- h_dispatch(n, s, p, where$cores, where$cl, where$progress)
+  } else if (any(ok)) {
     out[ok] <- h_dispatch(n[ok], s[ok], p[ok], where$cores, where$cl, where$progress)
   }
   unreached <- ok & is.nan(out)

@@ -122,8 +122,10 @@ small_tilt_p_value <- function(point, alternative) {
     # 1 - tail has a relative error smaller by tail / (1 - tail).
     error <- error * tail / (1 - tail)
   }
-  list(p = p, error = error,
-       preferred = isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
+  # An infinite tilt (s^2 beyond the double range) leaves the expansion nothing to say; the
+  # search then finds the limits out of reach.
+  list(p = p, error = error, preferred = is.finite(remainder) &&
+         isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
 }
 
 # The root search over the level through the limits.
