@@ -12,7 +12,11 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { build, launch, root, serve, site } from "./helpers.mjs";
+import { build, launch, root, serve, site, statusCause, velbrook } from "./helpers.mjs";
+
+const m = await velbrook();
+
+const cause = (name) => statusCause(m, name);
 
 const CONCENTRATIONS = [8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09,
                         5.70, 15.57, 6.68, 8.15, 5.56];
@@ -267,7 +271,7 @@ test("bad input: the message beside the field, and no result left on the screen"
   await page.close();
 });
 
-test("a limit beyond the method's reach is said in words", async () => {
+test("a limit beyond the method's reach is said in words, with the core's cause", async () => {
   const page = await open();
   await choose(page, "Summaries (n, mean, SD)");
   await field(page, "Sample size n").fill("3");
@@ -275,8 +279,11 @@ test("a limit beyond the method's reach is said in words", async () => {
   await field(page, "SD of the logs").fill("6");
   await field(page, "Confidence level").fill("0.999");
   await compute(page);
-  await page.locator("#results-body").getByText(/The upper limit is beyond the reach of Land's method for n = 3/).waitFor();
-  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "beyond the method's reach");
+  await page.locator("#results-body .note").filter({
+    hasText: `The upper limit ${cause("beyond_reach")} for n = 3 and an SD of the logs of 6 ` +
+      "at confidence 0.999, so it is not given.",
+  }).waitFor();
+  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "not given");
   await page.close();
 });
 
