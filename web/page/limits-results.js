@@ -48,18 +48,21 @@
     return list;
   }
 
-  // The rows of the groups from `first` on, TABLE_ROWS of them at most.
+  // The rows of the groups from `first` on, TABLE_ROWS of them at most: after the group the
+  // figures that decide, the limits and the p-value, then the rest, so that a phone shows
+  // them without scrolling the table.
   function resultTable(run, first) {
     const choice = run.choice;
     const table = element("table", undefined, "results");
-    const columns = [["n", "n"], ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"],
-                     ["estimate", "Estimate"]];
-    for (const side of choice.sides) {
-      columns.push([`h-${side}`, choice.sides.length === 2 ? `H (${side})` : "H"]);
-    }
+    const columns = [];
     if (choice.sides.includes("lower")) columns.push(["lcl", "Lower limit"]);
     if (choice.sides.includes("upper")) columns.push(["ucl", "Upper limit"]);
     if (run.settings.action !== null) columns.push(["p-value", "p-value"]);
+    columns.push(["n", "n"], ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"],
+                 ["estimate", "Estimate"]);
+    for (const side of choice.sides) {
+      columns.push([`h-${side}`, choice.sides.length === 2 ? `H (${side})` : "H"]);
+    }
     const formats = { ...FORMATS, "p-value": pFormat(run) };
     const head = table.createTHead().insertRow();
     head.append(element("th", "Group"));
@@ -88,12 +91,15 @@
     return wrap;
   }
 
-  // What the test says and why a value is missing, for each group of `groups`.
+  // Why a value is missing, for each group of `groups`, and for a single sample what the
+  // test says (the sentence of several groups counts them all, above their table).
   function sentences(run, groups) {
     const nodes = [];
     for (const g of groups) {
       const prefix = run.groups.length > 1 ? `Group ${g.name}: ` : "";
-      if (g.result.sentence) nodes.push(element("p", prefix + g.result.sentence, "sentence"));
+      if (g.result.sentence && run.groups.length === 1) {
+        nodes.push(element("p", g.result.sentence, "sentence"));
+      }
       for (const note of g.result.notes) nodes.push(element("p", prefix + note, "note"));
     }
     return nodes;
@@ -118,8 +124,8 @@
     return nav;
   }
 
-  // The groups from `first` on: their sentences and notes, their rows, the choice of the
-  // group to plot, and the plots of the first of them.
+  // The groups from `first` on: their notes, their rows, the choice of the group to plot,
+  // and the plots of the first of them.
   function showGroups(run, first) {
     const shown = run.groups.slice(first, first + TABLE_ROWS);
     const part = $("group-rows");
@@ -188,6 +194,7 @@
     } else {
       const rows = element("div");
       rows.id = "group-rows";
+      if (run.sentence) body.append(element("p", run.sentence, "sentence"));
       body.append(summary, rows);
     }
     $("report").textContent = message.report;

@@ -54,7 +54,9 @@
     };
   }
 
+  // The columns chosen, by their names; none before the first proposal.
   function chosenColumns() {
+    if ($("value-column").length === 0) return {};
     return { group: $("group-column").selectedOptions[0]?.textContent,
              value: $("value-column").selectedOptions[0]?.textContent };
   }

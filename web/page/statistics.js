@@ -112,6 +112,22 @@
       `the action level ${formatNumber(action)} (${shown}, not below ${a}).`;
   }
 
+  // What the p-values of several groups mean at the chosen level, in one sentence: in how
+  // many of them the data show the claim (the table gives each p-value).
+  function groupsSentence(results, conf, claim, action) {
+    const alpha = 1 - conf;
+    const shown = results.filter((r) => r.pValue < alpha).length;
+    const a = formatNumber(alpha, 10);
+    const level = `At the ${percent(conf)} level the data`;
+    const against = `the action level ${formatNumber(action)}`;
+    if (shown === 0) {
+      return `${level} do not show that the mean is ${claim} ${against} in any of the ` +
+        `${results.length} groups (no p-value below ${a}).`;
+    }
+    return `${level} show that the mean is ${claim} ${against} in ${shown} of the ` +
+      `${results.length} groups (those with a p-value below ${a}).`;
+  }
+
   // One sample's results. A value whose status is not ok gets a note, in words, with the
   // cause the core gives it: a NaN one is not given, an infinite or 0 one is shown.
   function landResult(m, summary, settings) {
@@ -147,5 +163,5 @@
     return result;
   }
 
-  V.statistics = { fsum, summarise, landH, landResult, pValueSentence };
+  V.statistics = { fsum, summarise, landH, landResult, pValueSentence, groupsSentence };
 })(self.Velbrook = self.Velbrook || {});

@@ -121,9 +121,13 @@ async function limits(m, input, id) {
     groups.push({ name, result, qq: summary.logs ? V.plotData.qqPoints(summary.logs) : null });
     if (total > 1) progress(i + 1, total);
   });
-  const { label, sides } = V.INTERVALS[chosen.interval];
+  const { label, sides, claim } = V.INTERVALS[chosen.interval];
   const run = { source: given.source, settings: chosen, choice: { label, sides }, groups,
                 pvalueFloor: m.pvalue_floor };
+  if (groups.length > 1 && chosen.action !== null) {
+    run.sentence = V.statistics.groupsSentence(groups.map((g) => g.result), chosen.conf, claim,
+                                               chosen.action);
+  }
   return { run, report: V.report.report(run, input.version), csv: V.report.resultsCsv(run) };
 }
 

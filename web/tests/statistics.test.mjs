@@ -84,6 +84,16 @@ test("the p-value sentence says 'show' exactly when the action level lies beyond
   }
 });
 
+test("the sentence of several groups counts those whose p-value shows the claim", () => {
+  const of = (...ps) => ps.map((pValue) => ({ pValue }));
+  assert.equal(S.groupsSentence(of(0.01, 0.2, NaN, 0.04, 0.06), 0.95, "below", 20),
+               "At the 95% level the data show that the mean is below the action level 20 in 2 " +
+               "of the 5 groups (those with a p-value below 0.05).");
+  assert.equal(S.groupsSentence(of(0.1, 0.2), 0.9, "different from", 1.5),
+               "At the 90% level the data do not show that the mean is different from the " +
+               "action level 1.5 in any of the 2 groups (no p-value below 0.1).");
+});
+
 test("a limit beyond the method's reach is NaN and a note in words", () => {
   // Three measurements with an SD of the logs of 6: the upper limit at 0.999 is out of reach.
   const r = S.landResult(m, { n: 3, meanlog: 0, sdlog: 6 }, { conf: 0.999, interval: "upper", action: 2 });
