@@ -107,8 +107,7 @@
       for (let j = 0; j < numeric.length; j++) {
         if (!numeric[j]) continue;
         const cell = (cells[j] || "").trim();
-        numeric[j] = cell !== "" &&
-          !Number.isNaN(parseNumber(cell, decimalComma && !cell.includes(".")));
+        numeric[j] = cell !== "" && !Number.isNaN(parseNumber(cell, decimalComma));
       }
     }, progress);
     if (names === null) return { header: [], group: -1, value: -1 };
@@ -143,12 +142,11 @@
       }
       rows++;
       const token = (cells[valueColumn] || "").trim();
-      const comma = decimalComma && !token.includes(".");
-      if (comma && token.includes(",")) {
+      if (decimalComma && token.includes(",")) {
         if (THOUSANDS_OR_DECIMAL.test(token)) ambiguous = ambiguous || { token, line };
         else settled = true;
       }
-      const parsed = parseNumber(token, comma);
+      const parsed = parseNumber(token, decimalComma);
       if (omit && (token === "" || omittable(token, parsed))) {
         omitted.push({ token, line });
         return;

@@ -47,8 +47,10 @@
 
   // The points of a normal Q-Q plot of the logs, {z, y} as two Float64Arrays (a message
   // copies them whole, not point by point): R's ppoints() positions against the sorted
-  // logs, the first and the last always among them, each other one only where it moves
-  // QQ_RESOLUTION of an axis from the last point kept.
+  // logs, the first among them and each other one only where it moves QQ_RESOLUTION of an
+  // axis from the last point kept. The last is always kept too: the normal quantiles of
+  // the two largest lie a fifth of a unit or more apart, whatever n, far beyond a
+  // thousandth of the axis.
   function qqPoints(logs) {
     const n = logs.length;
     const a = n <= 10 ? 3 / 8 : 1 / 2;
@@ -61,7 +63,7 @@
     for (let i = 0; i < n; i++) {
       const zi = position(i);
       const k = z.length - 1;
-      if (k < 0 || i === n - 1 || zi - z[k] >= zStep || sorted[i] - y[k] >= yStep) {
+      if (k < 0 || zi - z[k] >= zStep || sorted[i] - y[k] >= yStep) {
         z.push(zi);
         y.push(sorted[i]);
       }

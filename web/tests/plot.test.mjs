@@ -7,7 +7,7 @@ import test from "node:test";
 import { pageScripts, WORKER_SCRIPTS } from "./helpers.mjs";
 
 const V = pageScripts(...WORKER_SCRIPTS, "plot.js");
-const { qnorm, qqPoints, QQ_RESOLUTION } = V.plotData;
+const { qnorm, qqPoints } = V.plotData;
 const { ticks, padded, label, extent } = V.plot;
 
 test("Q-Q points: R's ppoints positions against the sorted logs", () => {
@@ -24,19 +24,20 @@ test("Q-Q points: R's ppoints positions against the sorted logs", () => {
 });
 
 // A large sample reaches the page as the points a plot can tell apart: each point left out
-// lies within QQ_RESOLUTION of an axis of one that is drawn, the ends always drawn. The
-// reference positions are computed here from their definition.
-test("Q-Q points of 200,000 logs: a few thousand, each left out within the resolution of one drawn", () => {
+// lies within a thousandth of an axis (under half a pixel of the 440 px plot) of one that
+// is drawn, the ends always drawn. The reference positions are computed here from their
+// definition.
+test("Q-Q points of 200,000 logs: a few thousand, each left out within a thousandth of an axis of one drawn", () => {
   const n = 200000;
   const logs = Array.from({ length: n }, (_, i) => 2 + 1.5 * qnorm(((i * 7919) % n + 0.5) / n)
                                                   + (i % 3 === 0 ? 1e-9 * i : 0));
   const qq = qqPoints(logs);
   assert.equal(qq.n, n);
-  assert.ok(qq.z.length <= 2 / QQ_RESOLUTION + 2, `${qq.z.length} points`);
+  assert.ok(qq.z.length <= 2002, `${qq.z.length} points`);
   const sorted = [...logs].sort((a, b) => a - b);
   const z = (i) => qnorm((i + 0.5) / n);
-  const zTol = (z(n - 1) - z(0)) * QQ_RESOLUTION;
-  const yTol = (sorted[n - 1] - sorted[0]) * QQ_RESOLUTION;
+  const zTol = (z(n - 1) - z(0)) * 1e-3;
+  const yTol = (sorted[n - 1] - sorted[0]) * 1e-3;
   assert.deepEqual([qq.z[0], qq.y[0], qq.z.at(-1), qq.y.at(-1)], [z(0), sorted[0], z(n - 1), sorted[n - 1]]);
   let k = 0;
   for (let i = 0; i < n; i++) {
@@ -49,7 +50,8 @@ test("Q-Q points of 200,000 logs: a few thousand, each left out within the resol
 });
 
 // For each axis: the ticks are whole multiples of the step, distinct, within the axis and a
-// handful of them; their labels read apart, with no more digits than the step needs.
+// handful of them, the step at least a millionth of the axis's largest value; their labels
+// read apart, with no more digits than the step needs.
 test("ticks end and read apart, from ordinary axes to near-equal values", () => {
   const near = [20, 20.00000000000001, 20.00000000000002].map(Math.log);
   const axes = [
@@ -58,6 +60,7 @@ test("ticks end and read apart, from ordinary axes to near-equal values", () => 
     [[1.41, 2.89], ["1.5", "2", "2.5"]],
     [[0, 1234], ["0", "200", "400", "600", "800", "1000", "1200"]],
     [[1e-7, 3e-7], ["1e-7", "1.5e-7", "2e-7", "2.5e-7", "3e-7"]],
+    [[1, 1.000004], ["1", "1.000002", "1.000004"]],
     [padded(extent(near)), null],
     [padded([20, 20]), null],
     [padded([2.9957322735539909, 2.9957322735539913]), null],
@@ -68,6 +71,7 @@ test("ticks end and read apart, from ordinary axes to near-equal values", () => 
     const where = `axis ${lo} to ${hi}: ${labels}`;
     if (want) assert.deepEqual(labels, want, where);
     assert.ok(values.length >= 2 && values.length <= 11, where);
+    assert.ok(step >= 1e-6 * Math.max(Math.abs(lo), Math.abs(hi)), `${where}: step ${step}`);
     assert.equal(new Set(labels).size, labels.length, where);
     for (const t of values) {
       assert.ok(t >= lo && t <= hi + step * 1e-9, where);

@@ -89,6 +89,13 @@ test("the sentence of several groups counts those whose p-value shows the claim"
   assert.equal(S.groupsSentence(of(0.01, 0.2, NaN, 0.04, 0.06), 0.95, "below", 20),
                "At the 95% level the data show that the mean is below the action level 20 in 2 " +
                "of the 5 groups (those with a p-value below 0.05).");
+  // At 75%, alpha = 0.25 exactly: a p-value of 0.25 is not below it, for one sample or many.
+  assert.equal(S.pValueSentence(0.25, 0.75, "above", 3, 1e-300),
+               "At the 75% level the data do not show that the mean is above the action level 3 " +
+               "(p = 0.25, not below 0.25).");
+  assert.equal(S.groupsSentence(of(0.25, 0.2499), 0.75, "above", 3),
+               "At the 75% level the data show that the mean is above the action level 3 in 1 " +
+               "of the 2 groups (those with a p-value below 0.25).");
   assert.equal(S.groupsSentence(of(0.1, 0.2), 0.9, "different from", 1.5),
                "At the 90% level the data do not show that the mean is different from the " +
                "action level 1.5 in any of the 2 groups (no p-value below 0.1).");
