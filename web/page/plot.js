@@ -9,6 +9,12 @@
   const WIDTH = 440;
   const HEIGHT = 300;
   const MARGIN = { left: 56, right: 16, top: 14, bottom: 44 };
+  // The left margin widens for long labels of the vertical axis (2.995735): room for the
+  // axis's title, rotated at x = 14, and for the labels at about 6.5 units a character
+  // (the 11 px ticks), 6 units from the axis.
+  const TITLE_ROOM = 24;
+  const TICK_CHAR = 6.5;
+  const TICK_GAP = 6;
 
   function el(name, attrs, parent, text) {
     const node = document.createElementNS(NS, name);
@@ -77,7 +83,10 @@
                             "aria-label": description }, container);
     const [x0, x1] = xDomain;
     const [y0, y1] = yDomain;
-    const left = MARGIN.left;
+    const yTicks = ticks(y0, y1);
+    const yLabels = yTicks.values.map((t) => label(t, yTicks.step));
+    const longest = Math.max(0, ...yLabels.map((text) => text.length));
+    const left = Math.max(MARGIN.left, TITLE_ROOM + TICK_CHAR * longest + TICK_GAP);
     const right = WIDTH - MARGIN.right;
     const top = MARGIN.top;
     const bottom = HEIGHT - MARGIN.bottom;
@@ -90,12 +99,11 @@
       el("text", { x: x(t), y: bottom + 16, class: "tick", "text-anchor": "middle" }, svg,
          label(t, xTicks.step));
     }
-    const yTicks = ticks(y0, y1);
-    for (const t of yTicks.values) {
+    yTicks.values.forEach((t, i) => {
       el("line", { x1: left, x2: right, y1: y(t), y2: y(t), class: "grid" }, svg);
-      el("text", { x: left - 6, y: y(t) + 4, class: "tick", "text-anchor": "end" }, svg,
-         label(t, yTicks.step));
-    }
+      el("text", { x: left - TICK_GAP, y: y(t) + 4, class: "tick", "text-anchor": "end" }, svg,
+         yLabels[i]);
+    });
     el("text", { x: (left + right) / 2, y: HEIGHT - 8, class: "axis-label", "text-anchor": "middle" },
        svg, xLabel);
     el("text", { x: 14, y: (top + bottom) / 2, class: "axis-label", "text-anchor": "middle",
