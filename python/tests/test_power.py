@@ -5,13 +5,13 @@ names."""
 
 import math
 import os
-import shutil
 import subprocess
 
 import numpy as np
 import pytest
 
 import velbrook
+from conftest import r_library
 from velbrook import native
 
 if not hasattr(native, "lognormal_power_less"):  # pragma: no cover
@@ -85,14 +85,15 @@ def test_the_solved_ratio_is_the_one_nearest_1_that_reaches_the_power(kwargs, r_
     assert result.note.endswith(f"; ratio is the ratio nearest 1 whose power reaches {target}")
 
 
-def _r_library():
-    lib = os.environ.get("VELBROOK_RLIB")
-    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
-        return None
-    return lib
+def test_a_target_at_the_size_of_the_test_is_met_next_to_1():
+    # 0.1 is above 1 - 0.9 = 0.09999999999999998 by its rounding alone: the z test's bound
+    # puts the nearest ratio at exactly log(ratio) = 0, where a doubling search would stay.
+    result = velbrook.power_land_test(n=10, sdlog=1.0, power=0.1, confidence_level=0.9)
+    assert -RATIO_TOLERANCE < math.log(result.ratio) < 0
+    assert result.power == native.lognormal_power_less(10, 1.0, result.ratio, 0.9) >= 0.1
 
 
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+@pytest.mark.skipif(r_library() is None, reason="the R package is not installed")
 def test_the_solved_ratio_is_rs():
     # R computes the ratios of the plans here and now, through its own integral and search.
     names = {"confidence_level": "conf.level"}
@@ -101,7 +102,7 @@ def test_the_solved_ratio_is_rs():
     script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
         f"cat(sprintf('%a', power_land_test({c})$ratio), '\\n')" for c in calls)
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout.split()
+                         env={**os.environ, "R_LIBS": r_library()}).stdout.split()
     for (kwargs, _), r_value in zip(RATIO_PLANS, out):
         ours = velbrook.power_land_test(**kwargs).ratio
         assert abs(math.log(ours / float.fromhex(r_value))) < RATIO_TOLERANCE, kwargs

@@ -4,7 +4,6 @@ beyond the method's reach."""
 
 import math
 import os
-import shutil
 import subprocess
 import warnings
 
@@ -13,6 +12,7 @@ import numpy as np
 import pytest
 
 import velbrook
+from conftest import r_library
 from velbrook import native
 
 CONC = velbrook.concentrations
@@ -401,14 +401,7 @@ def test_rescaling_the_data_rescales_the_limits_and_the_estimate():
 # ---------------------------------------------------------------------------------------
 # The same numbers as the R package, where it is installed (make test installs it first).
 
-def _r_library():
-    lib = os.environ.get("VELBROOK_RLIB")
-    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
-        return None
-    return lib
-
-
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+@pytest.mark.skipif(r_library() is None, reason="the R package is not installed")
 def test_agrees_with_r():
     script = r"""
       suppressPackageStartupMessages(library(Velbrook))
@@ -422,7 +415,7 @@ def test_agrees_with_r():
       cat(sprintf("%a", c(h, a, b[2], c[1], p)), sep = "\n")
     """
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout.split()
+                         env={**os.environ, "R_LIBS": r_library()}).stdout.split()
     values = [float.fromhex(v) for v in out]
     h = velbrook.land_h([3, 5, 15, 40], [0.3, 1, 0.4272, 2.5], [0.05, 0.5, 0.95, 0.99])
     assert h.tolist() == values[:4]  # the same native calls: identical bits
@@ -439,7 +432,7 @@ def test_agrees_with_r():
     assert ps == pytest.approx(values[8:], rel=1e-9)
 
 
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+@pytest.mark.skipif(r_library() is None, reason="the R package is not installed")
 def test_the_report_says_what_r_prints():
     # R's print() of the same results: its statement and hypothesis lines, and its p-value.
     calls = [("alternative = 'less'", {"alternative": "less"}),
@@ -450,7 +443,7 @@ def test_the_report_says_what_r_prints():
     script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
         f"print(land_ci(concentrations, {r})); cat('----\\n')" for r, _ in calls)
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout
+                         env={**os.environ, "R_LIBS": r_library()}).stdout
     printed = out.split("----\n")
     for (r, kwargs), text in zip(calls, printed):
         r_lines = text.split("\n")
