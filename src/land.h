@@ -119,6 +119,9 @@ constexpr double pvalue_floor = 1e-300;
 // Finney's series is summed to at most this many terms, 2^24: enough for s^2/2 up to about
 // 1e7 when n is large (the series needs about s^2/2 + 40 s terms then), far more for small n.
 constexpr double finney_max_terms = 16777216;
+// A power is computed to within power_abs_tol, absolute, or is NaN: a target power closer to
+// 1 than this cannot be told from the powers that fall short of it.
+constexpr double power_abs_tol = 1e-10;
 
 // Why a value is what it is: ok for the method's answer, otherwise the cause of a NaN, an
 // infinity or a 0.

@@ -27,13 +27,12 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double sqrt_half = 0.7071067811865476;
 constexpr double log_sqrt_2pi = 0.91893853320467274;
 
-// The error budget of one power, absolute (the power lies in [0, 1]): a power whose bound
-// below exceeds power_abs_tol is NaN. Its parts are the quadrature's own estimate, asked to
-// be at most quad_abs_tol; the two tails of the distribution of x left out, each with
-// probability at most power_tail (the integrand is at most 1 there); and the two bounds
-// the integrand keeps, for the nodes whose H is beyond the method's reach and for the
-// tolerance of the root of Land's equation.
-constexpr double power_abs_tol = 1e-10;
+// The error budget of one power is power_abs_tol of land.h, absolute (the power lies in
+// [0, 1]): a power whose bound below exceeds it is NaN. Its parts are the quadrature's own
+// estimate, asked to be at most quad_abs_tol; the two tails of the distribution of x left
+// out, each with probability at most power_tail (the integrand is at most 1 there); and the
+// two bounds the integrand keeps, for the nodes whose H is beyond the method's reach and for
+// the tolerance of the root of Land's equation.
 constexpr double quad_abs_tol = 5e-11;
 constexpr double power_tail = 1e-15;
 // Above screen_level, nodes whose conditional power at screen_level is below screen_floor

@@ -77,6 +77,7 @@ EMSCRIPTEN_BINDINGS(velbrook) {
   emscripten::constant("range_depth", land::range_depth);
   emscripten::constant("pvalue_floor", land::pvalue_floor);
   emscripten::constant("finney_max_terms", land::finney_max_terms);
+  emscripten::constant("power_abs_tol", land::power_abs_tol);
   emscripten::constant("status_count", status_count);
   emscripten::function("status_name", &status_text_of<&land::status_text::name>);
   emscripten::function("status_cause", &status_text_of<&land::status_text::cause>);

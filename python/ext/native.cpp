@@ -510,6 +510,7 @@ const constant constants[] = {
     {"range_depth", land::range_depth},
     {"pvalue_floor", land::pvalue_floor},
     {"finney_max_terms", land::finney_max_terms},
+    {"power_abs_tol", land::power_abs_tol},
 };
 
 int add_object(PyObject* module, const char* name, PyObject* value) {
