@@ -286,7 +286,9 @@ land_ratio <- function(target, n, sigma, conf.level, alternative, direction, cal
     return(exp(direction * near))
   }
   repeat {
-    out <- min(2 * near, far)
+    # The bound may reach the target at ratio = 1 itself (a target at the size of the test,
+    # 1 - conf.level, to its last bits): doubling then starts from the tolerance, not 0.
+    out <- min(max(2 * near, ratio_tol), far)
     f_out <- power_at(out)
     if (f_out >= 0) break
     if (out >= far) {

@@ -252,6 +252,10 @@ test_that("the solved ratio is the one nearest 1 whose power reaches the target"
   }
   two <- power_land_test(n = 6, sdlog = 1.5, power = 0.7, alternative = "two.sided")$ratio
   expect_true(two[1] < 1 && two[2] > 1)
+  # A target at the size of the test, 1 - conf.level to its last bits, is reached at ratio 1
+  # (it ran for ever when the bound's root was exactly 1).
+  at_size <- power_land_test(n = 10, sdlog = 1, power = 0.1, conf.level = 0.9)$ratio
+  expect_lt(abs(log(at_size)), 1e-5)
 })
 
 test_that("sig.level is the size of the test, 1 - conf.level, as power.t.test() takes it", {
