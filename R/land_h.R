@@ -16,11 +16,12 @@
 h_max_error <- 1e-9
 h_tol_scale <- 1e-10
 h_min_s <- 1e-150
+h_rounding_units <- 4
 
 h_resolved <- function(h, n, s) {
   root_nu <- sqrt(n - 1)
   size <- abs(0.5 * s * s + s * h / root_nu)
-  relative <- 2 * land_root_rel_tol + 4 * (.Machine$double.eps / 2)
+  relative <- 2 * land_root_rel_tol + h_rounding_units * (.Machine$double.eps / 2)
   reach <- relative * size + 2 * pmin(land_root_abs_tol, h_tol_scale * s / root_nu)
   s >= h_min_s & reach * root_nu / s <= h_max_error * pmax(1, abs(h))
 }

@@ -138,6 +138,9 @@ enum class status : int {
   overflow,                 // above the largest double: +inf
   underflow,                // below the smallest double: 0
   series_unconverged,       // Finney's series needs more than finney_max_terms terms: NaN
+  root_digits_exhausted,    // H, not the limits: the digits of the root of Land's equation
+                            // cannot hold it to 1e-9 (s sqrt(n - 1) beyond about 1.2e6): NaN
+  sdlog_underflows,         // H for an s below 1e-150, whose square underflows: NaN
 };
 
 // The one table of the statuses, in the order of their codes: each status's name and the
@@ -164,6 +167,11 @@ constexpr status_text status_table[] = {
     {status::underflow, "underflow", "is below the smallest double (4.9e-324)"},
     {status::series_unconverged, "series_unconverged",
      "needs more than 16777216 terms of its series"},
+    {status::root_digits_exhausted, "root_digits_exhausted",
+     "cannot be held to 1e-9 by the digits of the root of Land's equation, with "
+     "s * sqrt(n - 1) so large"},
+    {status::sdlog_underflows, "sdlog_underflows",
+     "is not resolved for s below 1e-150, where s^2 underflows"},
 };
 
 // A value with its status, and a pair of limits (lower first) with the status of each.
@@ -182,6 +190,10 @@ struct checked_interval {
 // g_n(t) = 0F1(; (n - 1)/2; (n - 1)^2 t / (2n)), a little below exp(ybar + s^2/2); to a few
 // units in the last place over the whole double range (overflow: +inf, underflow: 0).
 checked lognormal_estimate(double n, double ybar, double s);
+// Land's H at the lower limit's level p, the value of H bit for bit, with its status: beside
+// the causes of a NaN limit, H has two of its own (root_digits_exhausted, sdlog_underflows),
+// where the limits, which use s H / sqrt(n - 1), are still resolved.
+checked H_checked(double n, double s, double p);
 // The limits and the p-values above, the same values bit for bit, each with its status.
 checked lognormal_lcl_checked(double n, double ybar, double s, double conf);
 checked lognormal_ucl_checked(double n, double ybar, double s, double conf);

@@ -8,6 +8,7 @@
 
 #include "double_double.h"
 #include "land.h"
+#include "land_equation.h"
 
 namespace land {
 
@@ -22,7 +23,7 @@ constexpr bool table_follows_the_codes(std::size_t i = 0) {
          (static_cast<std::size_t>(status_table[i].code) == i && table_follows_the_codes(i + 1));
 }
 static_assert(table_follows_the_codes() &&
-                  status_table[status_count - 1].code == status::series_unconverged,
+                  status_table[status_count - 1].code == status::sdlog_underflows,
               "status_table must hold every status once, in the order of the codes");
 
 // The domain of the statistics: what the interfaces accept from a user. The core's own
@@ -168,6 +169,21 @@ bool valid_test(double n, double ybar, double s, double mu) {
 }
 
 }  // namespace
+
+// H is H's own computation, the root of Land's equation and the test whether its digits
+// hold H, made once; a NaN it leaves is one of H's own causes where the untested H is a
+// number or s is below h_min_s, and otherwise a NaN of the limit at the same level.
+checked H_checked(double n, double s, double p) {
+  if (!(n >= 3 && n < INFINITY && s > 0 && s < INFINITY && valid_level(p))) {
+    return {nan, status::outside_domain};
+  }
+  const double untested = h_untested(n, s, p);
+  const double h = resolved_h(untested, s, std::sqrt(n - 1), land_abs_tol);
+  if (!std::isnan(h)) return {h, status::ok};
+  if (s < h_min_s) return {h, status::sdlog_underflows};
+  if (!std::isnan(untested)) return {h, status::root_digits_exhausted};
+  return {h, limit_status(h, p, true)};
+}
 
 checked lognormal_lcl_checked(double n, double ybar, double s, double conf) {
   if (!(valid_summary(n, ybar, s) && valid_level(conf))) return {nan, status::outside_domain};

@@ -750,6 +750,16 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
         "Land's H for n = 3, s = 1.0, p = 0.999999 is beyond the reach of Land's method; it "
         "is NaN (1 of 4 values)"]
     assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
+    # H's own causes, where the limits are still resolved: an s whose square underflows, and
+    # so many observations that the root of Land's equation cannot hold H's digits
+    with pytest.warns(RuntimeWarning) as record:
+        h = velbrook.land_h([10, 1e20, 15], [1e-151, 0.5, 1e-15], 0.95)
+    assert [str(w.message) for w in record] == [
+        "Land's H for n = 1e+20, s = 0.5, p = 0.95 cannot be held to 1e-9 by the digits of the "
+        "root of Land's equation, with s * sqrt(n - 1) so large; it is NaN (1 of 3 values)",
+        "Land's H for n = 10, s = 1e-151, p = 0.95 is not resolved for s below 1e-150, where "
+        "s^2 underflows; it is NaN (1 of 3 values)"]
+    assert np.isnan(h[:2]).all() and h[2] == pytest.approx(1.7015872496264, abs=1e-9)  # t_0.95(14) sqrt(14/15)
 
 
 def test_limits_beyond_the_double_range_are_flagged():

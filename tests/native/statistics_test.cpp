@@ -261,6 +261,42 @@ TEST(CheckedLimits, StatusNamesTheCause) {
   }
 }
 
+// Land's H with its status: the value is land::H's, and a NaN names H's own causes (an s
+// whose square underflows, a root whose digits cannot hold H at huge n) apart from those it
+// shares with the limit at the same level. The limit is still resolved where H is not.
+TEST(CheckedH, IsHWithTheCauseOfEachNaN) {
+  struct row {
+    double n, s, p;
+    status cause;
+  };
+  const row rows[] = {
+      {15, 0.4272, 0.05, status::ok},
+      {10, 1e-15, 0.05, status::ok},  // a tiny s resolved, H near 1.739
+      {1e9, 0.5, 0.95, status::ok},   // s sqrt(n - 1) below the onset of the digits' test
+      {10, 1e-151, 0.05, status::sdlog_underflows},
+      {1e20, 0.5, 0.05, status::root_digits_exhausted},
+      {1e50, 0.5, 0.05, status::root_digits_exhausted},
+      {15, 0.5, land::max_resolved_level, status::ok},
+      {15, 0.5, std::nextafter(land::max_resolved_level, 1.0), status::level_beyond_resolution},
+      {3, 0.25, 1e-4, status::beyond_reach},      // no root within the walk
+      {15, 1e200, 0.95, status::beyond_reach},    // the walk's step overflows
+      {2.5, 0.5, 0.5, status::outside_domain},
+      {15, 0.5, 0, status::outside_domain},
+      {15, 0, 0.5, status::outside_domain},
+  };
+  for (const row& r : rows) {
+    const std::string at = "n = " + std::to_string(r.n) + ", s = " + std::to_string(r.s) +
+                           ", p = " + std::to_string(r.p);
+    const land::checked c = land::H_checked(r.n, r.s, r.p);
+    EXPECT_TRUE(same(c.value, land::H(r.n, r.s, r.p))) << at;
+    EXPECT_EQ(name_of(c.cause), name_of(r.cause)) << at;
+    EXPECT_EQ(std::isnan(c.value), r.cause != status::ok) << at;
+    if (r.cause == status::root_digits_exhausted) {
+      EXPECT_TRUE(std::isfinite(land::land_limit(r.n, 0, r.s, r.p))) << at;
+    }
+  }
+}
+
 struct pvalue_case {
   double n, ybar, s, mu;
 };

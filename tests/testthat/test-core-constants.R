@@ -1,9 +1,10 @@
 # The constants that R's own computations copy from the C++ core, read from the core's
 # sources and compared with R's: the tolerances of Land's equation that bound R's p-value,
 # the level above which the core's quantiles are NaN, the length of Finney's series, the
-# screening and the largest n of the power, and the accuracy of the tilted t distribution
-# that the native suite holds. The sources are those of the tree the tests run in (make
-# r-test); R CMD check runs the tests without them and skips.
+# screening and the largest n of the power, the test whether the root of Land's equation
+# holds H, and the accuracy of the tilted t distribution that the native suite holds. The
+# sources are those of the tree the tests run in (make r-test); R CMD check runs the tests
+# without them and skips.
 
 source_file <- function(...) {
   root <- test_path("..", "..")
@@ -33,6 +34,7 @@ test_that("R's copies of the core's constants are the core's", {
   ns <- asNamespace("Velbrook")
   land <- cpp_constants("src", "land.h")
   power <- cpp_constants("src", "power.cpp")
+  equation <- cpp_constants("src", "land_equation.h")
   copies <- list(
     # R's name, its value, and the core's
     list("land_root_rel_tol", ns$land_root_rel_tol, land$root_rel_tol),
@@ -41,7 +43,11 @@ test_that("R's copies of the core's constants are the core's", {
     list("finney_max_terms", ns$finney_max_terms, land$finney_max_terms),
     list("screen_level", ns$screen_level, power$screen_level),
     list("screen_floor", ns$screen_floor, power$screen_floor),
-    list("power_n_max", ns$power_n_max, power$power_n_max))
+    list("power_n_max", ns$power_n_max, power$power_n_max),
+    list("h_max_error", ns$h_max_error, equation$h_max_error),
+    list("h_tol_scale", ns$h_tol_scale, equation$h_tol_scale),
+    list("h_min_s", ns$h_min_s, equation$h_min_s),
+    list("h_rounding_units", ns$h_rounding_units, equation$h_rounding_units))
   for (copy in copies) {
     expect_false(is.null(copy[[3]]), label = paste("the core's constant for", copy[[1]]))
     expect_identical(copy[[2]], copy[[3]], label = paste("R's", copy[[1]]))

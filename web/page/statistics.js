@@ -148,8 +148,16 @@
     }
     const estimate = m.lognormal_estimate(n, meanlog, sdlog);
     note("estimate of the mean", estimate, sample);
+    const h = landH(m, interval, n, sdlog, conf);
+    // H has causes of its own where its limit is still resolved (a root whose digits cannot
+    // hold H, an s whose square underflows); the core names them for a one-sided H.
+    const side = choice.sides.length === 1 ? choice.sides[0] : null;
+    if (side && Number.isNaN(h[side]) && !Number.isNaN(bounds[side].value)) {
+      const level = side === "upper" ? 1 - conf : conf;
+      note(`H of the ${side} limit`, m.H_checked(n, sdlog, level), sample);
+    }
     const result = {
-      n, meanlog, sdlog, estimate: estimate.value, h: landH(m, interval, n, sdlog, conf),
+      n, meanlog, sdlog, estimate: estimate.value, h,
       lcl: bounds.lower?.value, ucl: bounds.upper?.value, notes,
     };
     if (action !== null) {

@@ -128,6 +128,19 @@ test("a value the method does not resolve is NaN and a note naming that cause", 
                "SD of the logs of 0.1, so it is not given.");
 });
 
+test("an H its root cannot hold is NaN and a note naming that cause, the limit still given", () => {
+  // With s sqrt(n - 1) = 5e9 the digits of the root of Land's equation hold the limit but
+  // not H; near-equal measurements (s about 1e-15) have their H, 1.739 for ten of them.
+  const huge = S.landResult(m, { n: 1e20, meanlog: 1, sdlog: 0.5 }, { conf: 0.95, interval: "upper", action: null });
+  assert.ok(Number.isNaN(huge.h.upper));
+  assert.ok(Math.abs(huge.ucl - Math.exp(1.125)) <= 1e-9 * huge.ucl);  // exp(ybar + s^2/2) in the limit
+  assert.deepEqual(huge.notes, [`The H of the upper limit ${cause("root_digits_exhausted")} ` +
+                   "for n = 100000000000000000000 and an SD of the logs of 0.5, so it is not given."]);
+  const tiny = S.landResult(m, { n: 10, meanlog: 1, sdlog: 1e-15 }, { conf: 0.95, interval: "upper", action: null });
+  assert.ok(Math.abs(tiny.h.upper - 1.7390436226514) <= 1e-9, `${tiny.h.upper}`);  // t_0.95(9) sqrt(9/10)
+  assert.deepEqual(tiny.notes, []);
+});
+
 test("a value beyond the double range is shown, with a note of its cause", () => {
   // exp(709 + ...) exceeds the largest double: the upper limit and the estimate are +inf;
   // exp(-750 + ...) is below the smallest: the lower limit is 0; a mean of 1e-10 against

@@ -18,7 +18,7 @@ from . import _checks, _samples, native
 from ._format import format_number
 from ._groups import Form, GroupNames, form_of
 from ._results import LandResult, land_result
-from ._warnings import OK, warn_statuses
+from ._warnings import LEVEL_ROUNDS_TO_ONE, OK, warn_statuses
 
 
 def land_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
@@ -258,11 +258,12 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
     masked = np.logical_or.reduce([np.broadcast_to(m, shape) for m in masks])
     unreached = np.isnan(values) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a) | masked)
     if unreached.any():
-        # H_p is the H of the upper limit at level p: where H is NaN so is that limit, whose
-        # cause the core names (at the cost of those values of H computed once more).
+        # The core names the cause of each NaN (at the cost of those values of H computed
+        # once more), but for a level 1 - p that rounded to 1 here, on its way to the core.
         status = np.full(shape, OK, dtype=np.intc)
-        _, status[unreached] = native.lognormal_ucl_checked(n_a[unreached], 0.0, s_a[unreached],
-                                                           p_a[unreached])
+        level = 1 - p_a[unreached]
+        _, status[unreached] = native.H_checked(n_a[unreached], s_a[unreached], level)
+        status[unreached] = np.where(level == 1, LEVEL_ROUNDS_TO_ONE, status[unreached])
         warn_statuses(status, values, "Land's H", lambda i: (
             f"for n = {format_number(n_a.reshape(-1)[i])}, s = {float(s_a.reshape(-1)[i])!r}, "
             f"p = {float(p_a.reshape(-1)[i])!r}"), unit="values")

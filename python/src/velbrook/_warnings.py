@@ -22,6 +22,7 @@ _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 OK = native.status_names.index("ok")
 OUTSIDE_DOMAIN = native.status_names.index("outside_domain")
+LEVEL_ROUNDS_TO_ONE = native.status_names.index("level_rounds_to_one")
 
 
 def warn(message: str) -> None:
