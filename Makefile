@@ -77,7 +77,7 @@ web-test: native install  ## the native suite under node, the module against the
 	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the R call path is timed against native calls, then one
+# umpu_bench (when present) and exposure_bench run, then the R call path is timed against native calls, then one
 # power and one sample size of power_land_test() against the native ones (add --slow by hand
 # for the cases where R takes minutes), then the cost of land_ci()'s p-value is measured,
 # then a Python loop of scalar calls against one vector call, then land_h's speed-up over
@@ -87,6 +87,7 @@ bench: install python  ## run every benchmark (never part of test or CI)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
+	$(BUILD)/bench/exposure_bench
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R

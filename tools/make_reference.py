@@ -40,11 +40,12 @@ import sys
 import mpmath as mp
 from mpmath import mpf
 
-from reference import edge, land_h, power, precision, pvalue, students_t, tilted
+from reference import (edge, land_h, noncentral_t, power, precision, pvalue, students_t,
+                       tilted)
 
 # The function of each row kind, from the families' own tables.
 ROWS = {}
-for family in (students_t, tilted, land_h, pvalue, power, edge):
+for family in (students_t, tilted, land_h, pvalue, power, edge, noncentral_t):
     ROWS.update(family.ROWS)
 
 
@@ -60,7 +61,7 @@ def tasks():
     return (students_t.tasks() + land_h.nu2_tasks() + tilted.quantile_tasks() +
             tilted.region_tasks() + land_h.tasks() + land_h.umpu_tasks() + tilted.cdf_tasks() +
             pvalue.tasks() + pvalue.umpu_tasks() + power.tasks() + students_t.huge_nu_tasks() +
-            edge.tasks())
+            edge.tasks() + noncentral_t.tasks())
 
 
 def compute(task):
@@ -97,7 +98,8 @@ def verify(path, every, jobs):
     # only; they are held to that.
     differenced = {"H": (2, 3), "H_nu2": (2,), "umpu_lower": (2,), "umpu_upper": (2,),
                    "pvalue_umpu": (1,), "H_tail": (2, 3), "umpu_tail_lower": (2,),
-                   "umpu_tail_upper": (2,)}
+                   "umpu_tail_upper": (2,), "noncentral_t_cdf": (2,),
+                   "noncentral_t_quantile": (1,), "noncentral_t_delta": (1,), "exceedance": (2, 3)}
     worst = {False: mpf(0), True: mpf(0)}
     # The powers are computed with fewer digits and carry their own error bound (value 4):
     # the two computations must agree within it.
@@ -200,6 +202,16 @@ def main():
                   "tilts and the ends of the range\n")
         out.write("#   pvalue_edge      n, ybar, s       p-values at mu = 1 there: less, greater, "
                   "|x0 dP/dx0| + |s dP/ds|\n")
+        out.write("#   noncentral_t_cdf       nu, delta, t  P(T <= t), P(T > t), "
+                  "|t dF/dt| + |delta dF/ddelta| of the smaller\n")
+        out.write("#   noncentral_t_quantile  nu, delta, p  t, dt/dp\n")
+        out.write("#   noncentral_t_delta     nu, t, p      delta with P(T <= t) = p, "
+                  "|d delta/dp|\n")
+        out.write("#   percentile_factor      n, p, conf    factor K of the percentile's upper "
+                  "limit exp(ybar + K s) at conf (the tolerance factor of coverage p), and of "
+                  "its lower limit\n")
+        out.write("#   exceedance             n, ybar, s    fraction above 1: upper and lower "
+                  "limit at conf %g, |ybar d/dybar| + |s d/ds| of each\n" % noncentral_t.EXC_CONF)
         out.write("kind,a1,a2,a3,v1,v2,v3,v4\n")
         for t in tasks():
             args_ = ["" if x is None else repr(x) for x in t[1:]]
