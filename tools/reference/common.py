@@ -63,14 +63,15 @@ def illinois(f, a, b, fa=None, fb=None, rel=None, max_iter=400):
     raise RuntimeError("Illinois iteration did not converge")
 
 
-def refine(make_f, step, coarse_digits=20):
+def refine(make_f, step, coarse_digits=20, bracket=None):
     """The root of an increasing function built by make_f() (which reads the working
-    precision when it is called): bracketed from 0 and solved at coarse_digits first, then
+    precision when it is called): bracketed (from 0 by bracket_from_zero, unless another
+    bracket(f, step) with the same result is given) and solved at coarse_digits first, then
     at the working precision on a narrow bracket around the coarse root, widened until it
     holds the sign change."""
     with mp.workdps(coarse_digits):
         f = make_f()
-        lo, hi, flo, fhi = bracket_from_zero(f, step)
+        lo, hi, flo, fhi = (bracket or bracket_from_zero)(f, step)
         x0 = illinois(f, lo, hi, flo, fhi)
     f = make_f()
     x0 = mpf(x0)

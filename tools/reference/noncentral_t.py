@@ -30,7 +30,7 @@ import mpmath as mp
 from mpmath import mpf
 
 from . import precision
-from .common import illinois
+from .common import illinois, refine
 
 # The distribution function and its upper tail: for each nu and delta, points t at
 # delta + k times the spread sqrt(1 + delta^2/(2 nu)), and far out on both sides, where the
@@ -292,32 +292,39 @@ def row_cdf(nu, delta, t):
         return [+lower, +upper, +conditioning, None]
 
 
-def solve_increasing(f, guess, step):
-    """The root of an increasing function of one variable: bracketed from guess by steps
-    growing fourfold and solved by the Illinois method at 20 digits, then on a narrow
-    bracket around that root at the working precision."""
-    with mp.workdps(20):
+def bracket_around(guess):
+    """A bracket for common.refine: the sign change of an increasing f, walked to from guess
+    by steps growing fourfold from step."""
+    def bracket(f, step):
         x0, s = mpf(guess), mpf(step)
-        f0 = f(x0)
-        direction = -1 if f0 > 0 else 1
-        inner, outer = x0, x0
+        inner, f_inner = x0, f(x0)
+        direction = -1 if f_inner > 0 else 1
         for _ in range(1000):
             outer = x0 + direction * s
-            if (f(outer) > 0) == (direction > 0):
-                break
-            inner = outer
+            f_outer = f(outer)
+            if (f_outer > 0) == (direction > 0):
+                if direction > 0:
+                    return inner, outer, f_inner, f_outer
+                return outer, inner, f_outer, f_inner
+            inner, f_inner = outer, f_outer
             s *= 4
-        lo, hi = (inner, outer) if direction > 0 else (outer, inner)
-        root = illinois(f, lo, hi)
-    root = mpf(root)
-    d = mpf(10) ** -12 * max(1, abs(root))
-    for _ in range(40):
-        lo, hi = root - d, root + d
-        flo, fhi = f(lo), f(hi)
-        if flo <= 0 <= fhi:
-            return illinois(f, lo, hi, flo, fhi)
-        d *= 16
-    raise RuntimeError("refinement lost the sign change")
+        raise RuntimeError("no sign change found")
+    return bracket
+
+
+def solve_tail(tail_at, tail_, rising, guess, step):
+    """The x at which the tail tail_at(x) is tail_, searched on its logarithm from guess
+    (rising: whether the tail rises with x), and |dx/d tail| from the tail's own central
+    difference."""
+    log_tail = mp.log(mpf(tail_))
+
+    def f(x):
+        d = mp.log(tail_at(x)) - log_tail
+        return d if rising else -d
+    x = refine(lambda: f, step, bracket=bracket_around(guess))
+    h = mpf(10) ** -15 * max(1, abs(x))
+    slope = abs(tail_at(x + h) - tail_at(x - h)) / (2 * h)
+    return x, 1 / slope
 
 
 def normal_lower_quantile(tail_):
@@ -338,38 +345,25 @@ def normal_lower_quantile(tail_):
 
 
 def quantile_of_tail(nu, delta, tail_, upper):
-    """t with P(T <= t) = tail_ (or P(T > t) = tail_ when upper)."""
+    """t with P(T <= t) = tail_ (or P(T > t) = tail_ when upper), and dt/d tail."""
     nu, delta, tail_ = mpf(nu), mpf(delta), mpf(tail_)
-    log_tail = mp.log(tail_)
     z = normal_lower_quantile(tail_)
     sd = mp.sqrt(1 + delta * delta / (2 * nu))
-
-    def f(t):
-        v = tail(nu, delta, t, upper)
-        return log_tail - mp.log(v) if upper else mp.log(v) - log_tail
-    t = solve_increasing(f, delta + (-z if upper else z) * sd, sd)
+    t, dtdp = solve_tail(lambda t: tail(nu, delta, t, upper), tail_, not upper,
+                         delta + (-z if upper else z) * sd, sd)
     check_tail(nu, delta, t, upper, tail(nu, delta, t, upper), series=False)
-    # dt/dp: one over the density, from the tail's own difference
-    h = mpf(10) ** -15 * max(1, abs(t))
-    density = abs(tail(nu, delta, t + h, upper) - tail(nu, delta, t - h, upper)) / (2 * h)
-    return t, 1 / density
+    return t, dtdp
 
 
 def delta_of_tail(nu, t, tail_, upper):
     """delta with P(T <= t) = tail_ (or P(T > t) = tail_ when upper), and d delta/d tail."""
     nu, t, tail_ = mpf(nu), mpf(t), mpf(tail_)
-    log_tail = mp.log(tail_)
     z = normal_lower_quantile(tail_)
     sd = mp.sqrt(1 + t * t / (2 * nu))
-
-    def f(d):
-        v = tail(nu, d, t, upper)
-        return mp.log(v) - log_tail if upper else log_tail - mp.log(v)
-    d = solve_increasing(f, t + (z if upper else -z) * sd, sd)
+    d, dddp = solve_tail(lambda d: tail(nu, d, t, upper), tail_, upper,
+                         t + (z if upper else -z) * sd, sd)
     check_tail(nu, d, t, upper, tail(nu, d, t, upper), series=False)
-    h = mpf(10) ** -15 * max(1, abs(d))
-    slope = abs(tail(nu, d + h, t, upper) - tail(nu, d - h, t, upper)) / (2 * h)
-    return d, 1 / slope
+    return d, dddp
 
 
 def at_level(p):
