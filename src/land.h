@@ -97,9 +97,10 @@ sample_size lognormal_sample_size_greater(double sigma, double ratio, double con
 // delta: T = (Z + delta)/sqrt(X/nu), Z standard normal independent of X, chi-squared on nu
 // degrees of freedom. Its distribution function P(T <= t) and upper tail P(T > t), each
 // integrated from its own end so that a small tail keeps its relative accuracy (t = +-inf
-// allowed); its p-quantile; and the delta at which P(T <= t) = p. NaN unless nu and delta
-// (or t) are finite, nu > 0 and 0 < p < 1, and where a tail cannot be held to 1e-12 of
-// itself.
+// allowed; a tail below the normal range of doubles is 0); its p-quantile; and the delta at
+// which P(T <= t) = p. NaN unless 1e-300 <= nu <= 1e300, delta (for the last, t) is finite,
+// t is not NaN and 0 < p < 1, and where a tail cannot be held to 1e-12 of itself or a
+// search does not meet its tolerance.
 double noncentral_t_cdf(double nu, double delta, double t);
 double noncentral_t_ccdf(double nu, double delta, double t);
 double noncentral_t_quantile(double nu, double delta, double p);
