@@ -134,10 +134,11 @@ fuzz: setup  ## build and run the libFuzzer target (FUZZ_SECONDS=600)
 	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=$(BUILD)/fuzz/ $(FUZZ_FLAGS) $(BUILD)/fuzz/corpus
 
 # Remakes the accuracy tests' reference table from the definitions in 40-digit arithmetic
-# (Debian's python3 and python3-mpmath; about half an hour with 4 processes). Finished
+# (Debian's python3 and python3-mpmath; about three hours with 4 processes on a busy machine,
+# two of them the noncentral t's and the exposure statistics' rows). Finished
 # rows are cached, so an interrupted run resumes. make test only reads the table.
 .PHONY: reference
-reference: setup  ## remake the 40-digit reference table (about half an hour)
+reference: setup  ## remake the 40-digit reference table (about three hours)
 	mkdir -p $(BUILD)
 	/usr/bin/python3 tools/make_reference.py --jobs 4 --cache $(BUILD)/reference.cache \
 	  --out tests/native/data/reference.csv

@@ -25,7 +25,7 @@ double. The table is written to the file given by --out; a cache of finished row
 (--cache) lets an interrupted run resume.
 
 Needs Debian's python3 and python3-mpmath. Run from the package root (make reference does
-this, with its cache in build/; about half an hour with 4 processes):
+this, with its cache in build/; about three hours with 4 processes on a busy machine):
     /usr/bin/python3 tools/make_reference.py --jobs 4 --out tests/native/data/reference.csv
 and to recompute every 25th row of the table at 60 digits as a check of its digits:
     /usr/bin/python3 tools/make_reference.py --jobs 4 --verify 25 --out tests/native/data/reference.csv
