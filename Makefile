@@ -99,10 +99,10 @@ web-test: native install  ## the native suite under node, the module against the
 	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the cost of H over a fine scan of s (h_cost_scan), then
-# the R call path is timed against native calls, then one power and one sample size of
-# power_land_test() against the native ones (add --slow by hand for the cases where R takes
-# minutes), then the cost of land_ci()'s p-value is measured,
+# umpu_bench (when present) and exposure_bench run, then the cost of H over a fine scan of s
+# (h_cost_scan), then the R call path is timed against native calls, then one power and one
+# sample size of power_land_test() against the native ones (add --slow by hand for the cases
+# where R takes minutes), then the cost of land_ci()'s p-value is measured,
 # then a Python loop of scalar calls against one vector call, then land_h's speed-up over
 # cores, its planning on long vectors and the end of the workers of a killed caller
 # (bench-parallel alone runs only these three).
@@ -112,6 +112,7 @@ bench: install python  ## run every benchmark (never part of test or CI)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(BUILD)/bench/h_cost_scan
+	$(BUILD)/bench/exposure_bench
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R
@@ -174,10 +175,11 @@ fuzz: setup  ## build and run the libFuzzer target (FUZZ_SECONDS=600)
 	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=$(BUILD)/fuzz/ $(FUZZ_FLAGS) $(BUILD)/fuzz/corpus
 
 # Remakes the accuracy tests' reference table from the definitions in 40-digit arithmetic
-# (Debian's python3 and python3-mpmath; about half an hour with 4 processes). Finished
+# (Debian's python3 and python3-mpmath; about three hours with 4 processes on a busy machine,
+# two of them the noncentral t's and the exposure statistics' rows). Finished
 # rows are cached, so an interrupted run resumes. make test only reads the table.
 .PHONY: reference
-reference: setup  ## remake the 40-digit reference table (about half an hour)
+reference: setup  ## remake the 40-digit reference table (about three hours)
 	mkdir -p $(BUILD)
 	/usr/bin/python3 tools/make_reference.py --jobs 4 --cache $(BUILD)/reference.cache \
 	  --out tests/native/data/reference.csv

@@ -94,6 +94,44 @@ double lognormal_power_greater(double n, double sigma, double ratio, double conf
 sample_size lognormal_sample_size_less(double sigma, double ratio, double conf, double power);
 sample_size lognormal_sample_size_greater(double sigma, double ratio, double conf, double power);
 
+// The noncentral t distribution with nu > 0 (real) degrees of freedom and noncentrality
+// delta: T = (Z + delta)/sqrt(X/nu), Z standard normal independent of X, chi-squared on nu
+// degrees of freedom. Its distribution function P(T <= t) and upper tail P(T > t), each
+// integrated from its own end so that a small tail keeps its relative accuracy (t = +-inf
+// allowed; a tail below the normal range of doubles is 0); its p-quantile; and the delta at
+// which P(T <= t) = p. NaN unless 1e-300 <= nu <= 1e300, delta (for the last, t) is finite,
+// t is not NaN and 0 < p < 1, and where a tail cannot be held to 1e-12 of itself or a
+// search does not meet its tolerance.
+double noncentral_t_cdf(double nu, double delta, double t);
+double noncentral_t_ccdf(double nu, double delta, double t);
+double noncentral_t_quantile(double nu, double delta, double p);
+double noncentral_t_delta(double nu, double t, double p);
+
+// Exposure statistics of a lognormal sample of n >= 3 (real) whose logarithms have mean ybar
+// and standard deviation s > 0, from the noncentral t with n - 1 degrees of freedom; NaN
+// outside the domain (every level in (0, 1), a limit 0 < limit < inf).
+// The tolerance factor K = t'_conf(n - 1, z_coverage sqrt(n))/sqrt(n), t' the noncentral t
+// quantile: exp(ybar + K s) is the upper tolerance limit that covers the proportion coverage
+// of the distribution with confidence conf, and the upper confidence limit of its
+// coverage-quantile.
+double tolerance_factor(double n, double coverage, double conf);
+// The p-quantile of the distribution, exp(ybar + z_p s), and its exact confidence limits:
+// the upper exp(ybar + s t'_conf(n - 1, z_p sqrt(n))/sqrt(n)), the lower with the quantile
+// at 1 - conf, the equal-tailed pair with the quantiles at (1 - conf)/2 and (1 + conf)/2.
+double percentile_estimate(double ybar, double s, double p);
+double percentile_lcl(double n, double ybar, double s, double p, double conf);
+double percentile_ucl(double n, double ybar, double s, double p, double conf);
+interval percentile_interval(double n, double ybar, double s, double p, double conf);
+// The exceedance fraction of a limit, the proportion of the distribution above it:
+// Phi((ybar - log limit)/s), and its exact confidence limits. With
+// t = sqrt(n)(ybar - log limit)/s the upper limit is Phi(delta/sqrt(n)) at the delta where
+// P(T <= t) = 1 - conf, the lower at P(T <= t) = conf, the equal-tailed pair at
+// (1 + conf)/2 and (1 - conf)/2.
+double exceedance_estimate(double ybar, double s, double limit);
+double exceedance_lcl(double n, double ybar, double s, double limit, double conf);
+double exceedance_ucl(double n, double ybar, double s, double limit, double conf);
+interval exceedance_interval(double n, double ybar, double s, double limit, double conf);
+
 // ---------------------------------------------------------------------------------------
 // The statistics of a sample summarised by n, ybar and s (the mean and standard deviation
 // of its logarithms), for the interfaces that report them: the estimate of the mean, the

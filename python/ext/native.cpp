@@ -289,9 +289,44 @@ const description descriptions[] = {
     {"lognormal_sample_size_greater", "The smallest whole n >= 3 at which the test that the "
      "mean is above mu0 reaches the target power, and the power it reaches; NaN where no n up "
      "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", "(15.0, 0.81211759...)"},
+    {"noncentral_t_cdf", "P(T <= t) for the noncentral t with nu > 0 degrees of freedom and "
+     "noncentrality delta.", "noncentral_t_cdf(9, 1.5, 2.0)", "0.65587591..."},
+    {"noncentral_t_ccdf", "P(T > t) for the noncentral t, integrated from its own end so that "
+     "a small tail keeps its relative accuracy.", "noncentral_t_ccdf(9, 1.5, 2.0)", "0.34412408..."},
+    {"noncentral_t_quantile", "The p-quantile of the noncentral t.",
+     "noncentral_t_quantile(9, 1.5, 0.95)", "3.75850331..."},
+    {"noncentral_t_delta", "The noncentrality delta at which P(T <= t) = p.",
+     "noncentral_t_delta(9, 2.0, 0.05)", "3.76485856..."},
+    {"tolerance_factor", "The factor K of the upper tolerance limit exp(ybar + K s), which "
+     "covers the proportion coverage of the distribution with confidence conf; also the upper "
+     "confidence limit of its coverage-quantile.", "tolerance_factor(10, 0.95, 0.95)",
+     "2.91096341..."},
+    {"percentile_estimate", "The p-quantile exp(ybar + z_p s) of the lognormal distribution of "
+     "the sample.", "percentile_estimate(1.0, 0.5, 0.95)", "6.18685458..."},
+    {"percentile_lcl", "The exact lower confidence limit of the p-quantile at confidence conf.",
+     "percentile_lcl(10, 1.0, 0.5, 0.95, 0.95)", "4.52062120..."},
+    {"percentile_ucl", "The exact upper confidence limit of the p-quantile at confidence conf "
+     "(the upper tolerance limit of coverage p).", "percentile_ucl(10, 1.0, 0.5, 0.95, 0.95)",
+     "11.6520450..."},
+    {"percentile_interval", "The exact equal-tailed two-sided interval for the p-quantile at "
+     "confidence conf.", "percentile_interval(10, 1.0, 0.5, 0.95, 0.9)",
+     "(4.52062120..., 11.6520450...)"},
+    {"exceedance_estimate", "The proportion of the lognormal distribution of the sample above "
+     "the limit, Phi((ybar - log limit)/s).", "exceedance_estimate(1.0, 0.5, 5.0)",
+     "0.11144566..."},
+    {"exceedance_lcl", "The exact lower confidence limit of the proportion above the limit at "
+     "confidence conf.", "exceedance_lcl(10, 1.0, 0.5, 5.0, 0.95)", "0.02919852..."},
+    {"exceedance_ucl", "The exact upper confidence limit of the proportion above the limit at "
+     "confidence conf.", "exceedance_ucl(10, 1.0, 0.5, 5.0, 0.95)", "0.30971596..."},
+    {"exceedance_interval", "The exact equal-tailed two-sided interval for the proportion "
+     "above the limit at confidence conf.", "exceedance_interval(10, 1.0, 0.5, 5.0, 0.9)",
+     "(0.02919852..., 0.30971596...)"},
     {"lognormal_estimate", "The minimum-variance unbiased estimate of the lognormal mean, "
      "exp(ybar) g_n(s^2/2) with Finney's g, to the last place over the whole double range, and "
      "its status.", "lognormal_estimate(10, 1.0, 0.5)", "(3.03853421..., 0)"},
+    {"H_checked", "H and its status: here 10, root_digits_exhausted, since the digits of the "
+     "root of Land's equation cannot hold H with s sqrt(n - 1) so large (the limits still can).",
+     "H_checked(1e20, 0.5, 0.05)", "(nan, 10)"},
     {"lognormal_lcl_checked", "lognormal_lcl and its status.",
      "lognormal_lcl_checked(10, 1.0, 0.5, 0.95)", "(2.35813218..., 0)"},
     {"lognormal_ucl_checked", "lognormal_ucl and its status: here 2, level_rounds_to_one, "
@@ -560,12 +595,13 @@ PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "velbrook.native",
     "The native core of Velbrook as NumPy ufuncs: Student's t, Land's tilted t distribution,\n"
-    "Land's H, the limits, p-values (and any other function of land.h), each under its C++\n"
-    "name. Arguments broadcast; scalars give numpy.float64; a function with two results\n"
-    "gives a tuple of two. Outside its domain a function answers NaN. A checked function\n"
-    "(lognormal_estimate, the *_checked limits and p-values) adds the code of each value's\n"
-    "status, named by status_names and worded by status_causes; the constants of land.h\n"
-    "(max_resolved_level, pvalue_floor, ...) are attributes too.",
+    "Land's H, the limits, p-values, the noncentral t and the exposure statistics (and any\n"
+    "other function of land.h), each under its C++ name. Arguments broadcast; scalars give\n"
+    "numpy.float64; a function with two results gives a tuple of two. Outside its domain a\n"
+    "function answers NaN. A checked function (lognormal_estimate, H_checked, the *_checked\n"
+    "limits and p-values) adds the code of each value's status, named by status_names and\n"
+    "worded by status_causes; the constants of land.h (max_resolved_level, pvalue_floor, ...)\n"
+    "are attributes too.",
     -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace

@@ -32,7 +32,8 @@ STATUSES = re.findall(r'\{status::(\w+), "(\w+)",\s*"([^"]*)"\}', HEADER)
 
 # Ordinary values of each argument, by its name in the list; a few functions need others.
 ORDINARY = {"nu": 9.0, "t": 0.4, "b": -0.8, "p": 0.95, "alpha": 0.1, "n": 10.0, "s": 0.5,
-            "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8}
+            "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8,
+            "delta": 1.5, "coverage": 0.95, "limit": 5.0}
 SPECIAL = {"lognormal_power_greater": {"ratio": 2.0},
            "lognormal_sample_size_greater": {"ratio": 2.0}}
 

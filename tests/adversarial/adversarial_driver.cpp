@@ -122,6 +122,7 @@ double random_value(role r, std::mt19937_64& rng) {
     case role::t: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u(rng));
     case role::sigma: return std::pow(10.0, -6 + 7 * u(rng));
     case role::ratio: return std::pow(10.0, -3 + 6 * u(rng));
+    case role::delta: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 11 * u(rng));
   }
   return 0;
 }
@@ -140,6 +141,7 @@ double plausible_value(role r, std::mt19937_64& rng) {
     case role::t: return -10 + 20 * u(rng);
     case role::sigma: return std::pow(10.0, -2 + std::log10(500.0) * u(rng));
     case role::ratio: return std::pow(10.0, -1 + 2 * u(rng));
+    case role::delta: return -10 + 50 * u(rng);
   }
   return 0;
 }

@@ -23,7 +23,10 @@
 namespace land_calls {
 
 // What an argument means decides which boundary values it is tried with.
-enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio };
+enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio, delta };
+
+// The most arguments a function of the list takes.
+constexpr int max_arity = 5;
 
 // What a result may be besides NaN: the range column of the list.
 enum class allowed {
@@ -34,33 +37,37 @@ enum class allowed {
   data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
 };
 
-// The role of an argument, from its name in land.h. The hypothesised mean mu is tried with
-// the values of ybar: both signs, 0 and huge. The target power is tried as a level. A name with no role stops the compilation
-// (a throw cannot be evaluated as a constant): give it one here.
+// The role of an argument, from its name in land.h. The hypothesised mean mu and the limit
+// of an exceedance fraction are tried with the values of ybar: both signs, 0 and huge. The
+// target power and the coverage are tried as levels. A name with no role stops the
+// compilation (a throw cannot be evaluated as a constant): give it one here.
 constexpr role role_of(std::string_view name) {
   if (name == "n") return role::n;
   if (name == "nu") return role::nu;
   if (name == "s") return role::s;
   if (name == "sigma") return role::sigma;
-  if (name == "p" || name == "alpha" || name == "conf" || name == "power") return role::prob;
+  if (name == "p" || name == "alpha" || name == "conf" || name == "power" || name == "coverage") {
+    return role::prob;
+  }
   if (name == "ratio") return role::ratio;
   if (name == "b") return role::tilt;
-  if (name == "ybar" || name == "mu") return role::ybar;
+  if (name == "ybar" || name == "mu" || name == "limit") return role::ybar;
+  if (name == "delta") return role::delta;
   if (name == "t") return role::t;
   throw "an argument name of land_functions.def has no role in land_calls::role_of";
 }
 
 // The roles of the names in a list's argument column, "(nu, b, p)"; the number of names
 // must be the arity.
-constexpr std::array<role, 4> roles_of(std::string_view names, int arity) {
-  std::array<role, 4> roles{};
+constexpr std::array<role, max_arity> roles_of(std::string_view names, int arity) {
+  std::array<role, max_arity> roles{};
   names = names.substr(1, names.size() - 2);  // without the parentheses
   int count = 0;
   while (!names.empty()) {
     const std::size_t comma = names.find(',');
     std::string_view name = names.substr(0, comma);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    if (count == 4) throw "more than four arguments in land_functions.def";
+    if (count == max_arity) throw "more arguments in land_functions.def than max_arity";
     roles[count++] = role_of(name);
     names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
   }
@@ -79,7 +86,7 @@ struct results {
 struct function {
   const char* name;
   int arity;
-  std::array<role, 4> roles;
+  std::array<role, max_arity> roles;
   allowed rule;
   results (*call)(const double* a);
 };
@@ -170,6 +177,8 @@ inline std::vector<double> role_values(role r) {
       return {1e-12, 0.4272, 20, 1e150};
     case role::ratio:  // ratio > 0; 1 is the test's size, the others just beside it
       return {1e-300, 0.5, 1 - 1e-6, 1 + 1e-6, 2, 1e300};
+    case role::delta:  // any finite noncentrality; 1e4 the largest measured, 1e8 beyond
+      return {1e-12, -1e-12, 3, -3, 40, -40, 1e4, -1e4, 1e8, -1e8};
   }
   return {};
 }
@@ -192,6 +201,7 @@ inline double base_value(role r) {
     case role::t: return 1.5;
     case role::sigma: return 0.5;
     case role::ratio: return 0.5;
+    case role::delta: return 2;
   }
   return 0;
 }
@@ -244,12 +254,12 @@ constexpr double umpu_far_end_level = 1e-9;
 struct property {
   const char* name;
   int arity;
-  std::array<role, 4> roles;
+  std::array<role, max_arity> roles;
   bool (*holds)(const double* a, std::string* seen);
   // Tuples always tried besides the driver's own, where these relations once failed: many
   // degrees of freedom near the mode, tilts that press the distribution against an end of
   // the range, points beyond the last 1e-14 of the angular range, absurd sample sizes.
-  std::vector<std::array<double, 4>> probes;
+  std::vector<std::array<double, max_arity>> probes;
 };
 
 // A second argument a little above x, for the monotonicity relations: not one when x
@@ -291,6 +301,19 @@ inline const property properties[] = {
      },
      {{1e12, 0, 3, 0}, {3, -9999999999.999918, -9500, 0}, {3, -1e10, -1e5, 0},
       {2, -5, -1e14, 0}, {1e15, 0, -0.5, 0}}},
+    {"noncentral_t_tails", 3, {role::nu, role::delta, role::t},
+     [](const double* a, std::string* seen) {
+       const double c = land::noncentral_t_cdf(a[0], a[1], a[2]);
+       const double u = land::noncentral_t_ccdf(a[0], a[1], a[2]);
+       double t2;
+       const bool stepped = step_above(a[2], &t2);
+       const double c2 = stepped ? land::noncentral_t_cdf(a[0], a[1], t2) : c;
+       *seen = "cdf ccdf cdf(t2) " + numbers({c, u, c2});
+       if (std::isnan(c) || std::isnan(u)) return std::isnan(c) && std::isnan(u);
+       if (std::isnan(c2)) return false;
+       return std::fabs(c + u - 1) <= relation_tol && !(c2 < c - relation_tol * c);
+     },
+     {{2, 1e4, 1e4, 0, 0}, {1e6, 1e4, 1e4, 0, 0}, {2, 0, 1e150, 0, 0}, {1e-3, 1, 2, 0, 0}}},
     {"pvalues_agree", 4, {role::n, role::ybar, role::s, role::ybar},
      [](const double* a, std::string* seen) {
        const double less = land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]);

@@ -47,6 +47,7 @@ double in_range(land_calls::role r, double u, double v) {
     case role::t: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u);
     case role::sigma: return std::pow(10.0, -6 + 7 * u);
     case role::ratio: return std::pow(10.0, -3 + 6 * u);
+    case role::delta: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 11 * u);
   }
   return 0;
 }
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t relations =
       sizeof land_calls::properties / sizeof land_calls::properties[0];
   const std::size_t pick = in.byte() % (count + relations);
-  double a[4] = {0, 0, 0, 0};
+  double a[land_calls::max_arity] = {};
   if (pick >= count) {  // a relation between calls
     const land_calls::property& prop = land_calls::properties[pick - count];
     // A probe, where the relation once failed, or arguments read as for a function.
@@ -88,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string seen;
     if (!prop.holds(a, &seen)) {
-      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g): %s\n", prop.name, a[0], a[1], a[2],
-                   a[3], seen.c_str());
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g, %.17g): %s\n", prop.name, a[0], a[1],
+                   a[2], a[3], a[4], seen.c_str());
       std::abort();
     }
     return 0;
@@ -100,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int m = 0; m < r.count; ++m) {
     if (!land_calls::acceptable(f, a, r.value[m]) ||
         (r.checked && !land_calls::consistent(r.cause[m], r.value[m]))) {
-      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g) member %d = %.17g (status %d)\n",
-                   f.name, a[0], a[1], a[2], a[3], m, r.value[m], static_cast<int>(r.cause[m]));
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g, %.17g) member %d = %.17g (status %d)\n",
+                   f.name, a[0], a[1], a[2], a[3], a[4], m, r.value[m],
+                   static_cast<int>(r.cause[m]));
       std::abort();
     }
   }

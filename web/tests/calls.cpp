@@ -68,7 +68,7 @@ double argument(const std::string& function, const std::string& name,
   }
   if (name == "nu") return log_uniform(2, 3000);
   if (name == "s") return log_uniform(0.02, 3);
-  if (name == "p" || name == "conf") return level();
+  if (name == "p" || name == "conf" || name == "coverage") return level();
   if (name == "alpha") {  // the two tails together
     static const double common[] = {0.001, 0.01, 0.02, 0.05, 0.1, 0.2};
     if (uniform() < 0.5) return common[generator() % (sizeof common / sizeof common[0])];
@@ -83,6 +83,13 @@ double argument(const std::string& function, const std::string& name,
   if (name == "sigma") return log_uniform(0.1, 2);
   if (name == "ratio") return uniform() < 0.5 ? uniform(0.3, 0.8) : uniform(1.25, 3);
   if (name == "power") return uniform(0.5, 0.95);
+  // The noncentrality of a tolerance factor is z_coverage sqrt(n): up to about 60 for the
+  // samples above; both signs.
+  if (name == "delta") return uniform(-20, 60);
+  if (name == "limit") {
+    // An exposure limit around the sample's distribution, up to three of its log SDs away.
+    return std::exp(earlier("ybar") + uniform(-3, 3) * earlier("s"));
+  }
   if (name == "mu") {
     // Around the estimated mean, up to four standard errors of its log away.
     const double n = earlier("n"), ybar = earlier("ybar"), s = earlier("s");
