@@ -295,6 +295,31 @@ TEST(Bootstrap, PivotsWithoutNonDetectsReproduceTheExactLimits) {
   }
 }
 
+// Non-detects whose limit lies far above every detected value tell nothing (log Phi of
+// 16 sigma is 0 in doubles): the fit is the closed form of the detected values alone, and
+// the bootstrap, whose draws at those positions always fall below the limit while the
+// detected positions have no limit below them, is the complete-sample bootstrap of the 10
+// detected values: its percentile limits are the exact ones of n = 10, within four stated
+// Monte Carlo errors.
+TEST(Bootstrap, UninformativeNonDetectsLeaveTheDetectedSample) {
+  sample s{{3.2, 1.1, 1e6, 7.5, 2.4, 0.9, 4.4, 1e6, 2.2, 5.1, 1.7, 1e6, 3.9},
+           {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}};
+  const std::vector<double> detected = {3.2, 1.1, 7.5, 2.4, 0.9, 4.4, 2.2, 5.1, 1.7, 3.9};
+  std::vector<double> logs;
+  for (double v : detected) logs.push_back(std::log(v));
+  const land::log_summary g = land::summary_of(logs);
+  land::censored_options o = options(limit_side::two_sided, censored_method::mle_bootstrap);
+  o.replicates = 20000;
+  const land::censored_limits r =
+      land::censored_percentile_limits(s.x.data(), s.flags(), s.n(), 0.95, o);
+  EXPECT_NEAR(r.fit.meanlog, g.ybar, 1e-14);
+  EXPECT_NEAR(r.fit.sdlog, g.s * std::sqrt(0.9), 1e-14);
+  EXPECT_EQ(r.nondetects, 3u);
+  const land::interval exact = land::percentile_interval(10, g.ybar, g.s, 0.95, 0.95);
+  EXPECT_LE(std::fabs(r.lower - exact.lower), 4 * r.lower_mc_error) << r.lower;
+  EXPECT_LE(std::fabs(r.upper - exact.upper), 4 * r.upper_mc_error) << r.upper;
+}
+
 // The stated Monte Carlo error is the spread of the limit over seeds: over 40 seeds the
 // standard deviation of the upper limit lies within a factor 1.5 of the mean stated error.
 TEST(Bootstrap, StatedMonteCarloErrorIsTheSpreadOverSeeds) {
