@@ -338,7 +338,7 @@ enum class limit_side : int { upper, lower, two_sided };
 // The method that the coverage simulation chose (doc/non-detects.md), and the bootstrap's
 // default replicates.
 constexpr censored_method default_censored_method = censored_method::mle_bootstrap;
-constexpr int default_replicates = 2000;
+constexpr int default_replicates = 5000;
 // The bootstrap's replicates lie between these.
 constexpr int min_replicates = 100;
 constexpr int max_replicates = 10000000;
