@@ -193,8 +193,7 @@ enum class status : int {
 
 // The one table of the statuses, in the order of their codes: each status's name and the
 // cause as a phrase that completes a sentence about the value ("the upper limit ..."), for
-// the interfaces to word their warnings with. Each cause is one string literal, as the
-// interfaces' tests read the table from this text.
+// the interfaces to word their warnings with.
 struct status_text {
   status code;
   const char* name;
@@ -217,7 +216,7 @@ constexpr status_text status_table[] = {
     {status::series_unconverged, "series_unconverged",
      "needs more than 16777216 terms of its series"},
     {status::root_digits_exhausted, "root_digits_exhausted",
-     "cannot be held to 1e-9 by the digits of the root of Land's equation, with s * sqrt(n - 1) so large"},
+     "cannot be held to 1e-9 by the digits of the root of Land's equation"},
     {status::sdlog_underflows, "sdlog_underflows",
      "is not resolved for s below 1e-150, where s^2 underflows"},
     {status::value_not_positive, "value_not_positive",
