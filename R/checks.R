@@ -231,3 +231,34 @@ check_cluster <- function(cl, call) {
   }
   cl
 }
+
+# The arguments of tolerance_factor(): numeric vectors (logical NA accepted, as in
+# land_h()) whose values, where not missing, lie in the domain of the factor.
+check_tolerance_args <- function(n, coverage, conf.level, call) {
+  for (name in c("n", "coverage", "conf.level")) {
+    value <- get(name, inherits = FALSE)
+    if (!(is.numeric(value) || (is.logical(value) && all(is.na(value)))) || is.factor(value)) {
+      stop_arg(call, "'", name, "' must be numeric")
+    }
+  }
+  if (any(!is.na(n) & !(n >= 3 & is.finite(n)))) {
+    stop_arg(call, "'n' must be finite and at least 3")
+  }
+  for (name in c("coverage", "conf.level")) {
+    value <- get(name, inherits = FALSE)
+    if (any(!is.na(value) & !(value > 0 & value < 1))) {
+      stop_arg(call, "'", name, "' must lie strictly between 0 and 1")
+    }
+  }
+}
+
+# The sample size of the _summary() forms: a whole number from 3 to 2^53, beyond which
+# n - 1 is not exact in double precision.
+check_summary_n <- function(n, call) {
+  check_count(n, "n", 3, call)
+  if (n > 2^53) {
+    stop_arg(call, "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not ",
+             "exact in double precision")
+  }
+  as.double(n)
+}
