@@ -71,6 +71,27 @@ test_that("the tails add up to 1 and meet the closed forms at t = 0 and delta = 
   expect_identical(c(nct_cdf(5, 1, Inf), nct_cdf(5, 1, -Inf), nct_ccdf(5, 1, Inf)), c(1, 0, 0))
 })
 
+test_that("on 2 degrees of freedom the tails meet the closed form, sharp steps included", {
+  # With nu = 2, x^2 is exponential: x has the density 2 x exp(-x^2), and integrating
+  # E[pnorm(t x - delta)] by parts leaves a normal integral:
+  #   P(T <= t) = pnorm(-delta) + t / sqrt(a) exp(-delta^2 / a) pnorm(t delta / sqrt(a)),
+  # a = 2 + t^2. For |t| large the conditional probability steps from 1 to 0 over a width
+  # 1 / |t| of x (t = delta = -1e4 puts the step at x = 1, within the bulk of x).
+  closed <- function(delta, t) {
+    a <- 2 + t * t
+    pnorm(-delta) + t / sqrt(a) * exp(-delta * delta / a) * pnorm(t * delta / sqrt(a))
+  }
+  grid <- expand.grid(delta = c(-1e4, -20, -1, 0, 2, 25, 1e4),
+                      t = c(-1e4, -30, -1, 0.5, 3, 40, 1e4))
+  for (i in seq_len(nrow(grid))) {
+    g <- grid[i, ]
+    label <- sprintf("delta = %g, t = %g", g$delta, g$t)
+    expected <- closed(g$delta, g$t)
+    expect_lt(abs(nct_cdf(2, g$delta, g$t) - expected), 1e-14, label = label)
+    expect_lt(abs(nct_ccdf(2, g$delta, g$t) - (1 - expected)), 1e-14, label = label)
+  }
+})
+
 test_that("R's pt() with ncp agrees where it is accurate: few degrees of freedom, moderate delta, central tails", {
   # pt() sums a series to an absolute 1e-12 and loses its relative accuracy in small tails
   # and for large noncentralities (0.086 off at nu = 1999, delta = 73.56, t = 80, against
