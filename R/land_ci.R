@@ -145,10 +145,10 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
 
 # Prints as an htest, with three differences: without mu there is no hypothesis, so no
 # "alternative hypothesis" line; the confidence statement says what the limits are (the
-# upper or the lower limit alone, or the equal-tailed interval) and of what (the mean, or the
-# quantity that a percentile's or an exceedance fraction's result names), since a one-sided
-# result printed as an interval (0, U] hides which side was asked for; and a p-value that is a bound
-# prints as "p-value < bound" (or "> bound").
+# upper or the lower limit alone, or the equal-tailed interval) and of what (the mean, or
+# the quantity that a percentile's or an exceedance fraction's result names), since a
+# one-sided result printed as an interval (0, U] hides which side was asked for; and a
+# p-value that is a bound prints as "p-value < bound" (or "> bound").
 print.land_htest <- function(x, digits = getOption("digits"), ...) {
   plain <- x
   class(plain) <- "htest"

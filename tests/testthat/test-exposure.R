@@ -139,7 +139,8 @@ test_that("percentile limits are exp(ybar + s K) with the reference factors, on 
 test_that("exceedance limits match their references, one-sided and equal-tailed", {
   # Section "exceedance": Phi(delta / sqrt(n)) at the delta where P(T <= t) = level, with
   # t = sqrt(n) (ybar - log(limit)) / s: the upper limit at confidence q is the row at level
-  # 1 - q, the lower limit the row at q. Fractions from 3e-9 to 0.98.
+  # 1 - q, the lower limit the row at q. Fractions from 3e-9 to 0.98; measured: within
+  # 7e-16, and 2.4e-14 for the fraction of 3e-9.
   ref <- read.table(header = TRUE, text = "
     n ybar s limit level bound
     15 2.0767 0.4272 12 0.05 0.33533023787890317
@@ -160,7 +161,7 @@ test_that("exceedance limits match their references, one-sided and equal-tailed"
                                  if (upper) 1 - k$level else k$level,
                                  if (upper) "less" else "greater")
     got <- if (upper) fit$conf.int[2] else fit$conf.int[1]
-    expect_equal(got, k$bound, tolerance = 1e-12, label = sprintf(
+    expect_equal(got, k$bound, tolerance = 1e-13, label = sprintf(
       "the %s limit at n = %g, ybar = %g, s = %g, limit = %g: %.17g",
       if (upper) "upper" else "lower", k$n, k$ybar, k$s, k$limit, got))
     expect_identical(as.vector(if (upper) fit$conf.int[1] else fit$conf.int[2]),
@@ -169,7 +170,7 @@ test_that("exceedance limits match their references, one-sided and equal-tailed"
   }
   # The equal-tailed interval at 0.9 is the pair at levels 0.95 and 0.05.
   two <- exceedance_ci_summary(15, 2.0767, 0.4272, 12, 0.9, "two-sided")$conf.int
-  expect_equal(as.vector(two), c(0.072338459250056581, 0.33533023787890317), tolerance = 1e-12)
+  expect_equal(as.vector(two), c(0.072338459250056581, 0.33533023787890317), tolerance = 1e-13)
   # At the limit exp(ybar) the estimate is 1/2 exactly.
   expect_identical(exceedance_ci_summary(10, 1, 0.6, exp(1))$estimate[[1]], 0.5)
   # Data and their exact summaries, and the limit rescaled with the data.
