@@ -19,6 +19,16 @@ tolerance_factor_one <- function(n, coverage, conf) {
   noncentral_t_quantile(n - 1, stats::qnorm(coverage) * sqrt(n), conf) / sqrt(n)
 }
 
+# Why a noncentral t quantile or noncentrality at this level came out NaN.
+unresolved_cause <- function(level) {
+  if (level < nct_level_floor) {
+    sprintf("its level %s lies below %s, beyond the reach of the noncentral t computation",
+            format(level), format(nct_level_floor))
+  } else {
+    "the noncentral t quadrature did not reach its tolerance"
+  }
+}
+
 tolerance_factor <- function(n, coverage = 0.95, conf.level = 0.95) {
   call <- sys.call()
   check_tolerance_args(n, coverage, conf.level, call)
@@ -39,9 +49,9 @@ tolerance_factor <- function(n, coverage = 0.95, conf.level = 0.95) {
   if (any(unresolved)) {
     i <- which(unresolved)[1L]
     warning(simpleWarning(sprintf(
-      "the noncentral t quadrature did not reach its tolerance for %d of %d tolerance factors (first: n = %s, coverage = %s, conf.level = %s); NaN returned",
+      "%d of %d tolerance factors could not be computed (first: n = %s, coverage = %s, conf.level = %s: %s); NaN returned",
       sum(unresolved), len, format(n[i]), format_level(coverage[i]),
-      format_level(conf.level[i])), call))
+      format_level(conf.level[i]), unresolved_cause(conf.level[i])), call))
   }
   if (len) {
     attributes(out) <- shape
@@ -102,26 +112,24 @@ ordinal <- function(percent) {
 }
 
 # exp(ybar + s K) for the confidence limit of the p-quantile at level q, with K from the
-# noncentral t quantile at q; NA with a warning where the quadrature falls short.
+# noncentral t quantile at q; NA with a warning that names the cause where K is NaN.
 percentile_limit <- function(n, ybar, s, p, q, side, call) {
   factor <- tolerance_factor_one(n, p, q)
   if (is.nan(factor)) {
-    warning(simpleWarning(sprintf(
-      "the %s limit could not be computed for n = %s, sdlog = %s: the noncentral t quadrature did not reach its tolerance; it is NA",
-      side, format(n), format(s)), call))
+    warning(simpleWarning(sprintf("the %s limit could not be computed for n = %s, sdlog = %s: %s; it is NA",
+                                  side, format(n), format(s), unresolved_cause(q)), call))
     return(NA_real_)
   }
   exp_reported(ybar + s * factor, paste(side, "limit"), call)
 }
 
 # pnorm(delta / sqrt(n)) at the delta where P(T <= t) = q, the confidence limit of the
-# exceedance fraction; NA with a warning where the quadrature falls short.
+# exceedance fraction; NA with a warning that names the cause where delta is NaN.
 exceedance_limit <- function(n, t, q, side, call) {
   delta <- noncentral_t_delta(n - 1, t, q)
   if (is.nan(delta)) {
-    warning(simpleWarning(sprintf(
-      "the %s limit could not be computed for n = %s: the noncentral t quadrature did not reach its tolerance; it is NA",
-      side, format(n)), call))
+    warning(simpleWarning(sprintf("the %s limit could not be computed for n = %s: %s; it is NA",
+                                  side, format(n), unresolved_cause(q)), call))
     return(NA_real_)
   }
   stats::pnorm(delta / sqrt(n))

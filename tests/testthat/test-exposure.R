@@ -254,6 +254,25 @@ test_that("tolerance_table() lays out the grid and its published layout", {
   expect_identical(eval(default$conf.level), c(0.7, 0.9, 0.95, 0.99))
 })
 
+test_that("a level beyond the noncentral t computation gives NA with a warning naming it", {
+  # Tails below 1e-280 are not computed, so levels below 1e-250 are refused.
+  cause <- "its level 1e-300 lies below 1e-250, beyond the reach of the noncentral t computation"
+  cases <- list(
+    list(call = quote(tolerance_factor(c(10, 20), 0.95, c(0.9, 1e-300))),
+         msg = paste0("1 of 2 tolerance factors could not be computed (first: n = 20, coverage = 0.95, conf.level = 1e-300: ",
+                      cause, "); NaN returned")),
+    list(call = quote(percentile_ci_summary(10, 0, 1, conf.level = 1e-300)),
+         msg = paste0("the upper limit could not be computed for n = 10, sdlog = 1: ", cause, "; it is NA")),
+    list(call = quote(exceedance_ci_summary(10, 0, 1, 2, conf.level = 1e-300, alternative = "greater")),
+         msg = paste0("the lower limit could not be computed for n = 10: ", cause, "; it is NA")))
+  for (case in cases) {
+    expect_condition_at(case$call, case$msg, "warning")
+  }
+  expect_identical(suppressWarnings(tolerance_factor(c(10, 20), 0.95, c(0.9, 1e-300)))[2], NaN)
+  expect_identical(suppressWarnings(percentile_ci_summary(10, 0, 1, conf.level = 1e-300))$conf.int[2],
+                   NA_real_)
+})
+
 test_that("bad input is an error naming the argument", {
   cases <- list(
     list(call = quote(percentile_ci(conc, p = 1)),
