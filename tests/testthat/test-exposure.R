@@ -254,7 +254,7 @@ test_that("tolerance_table() lays out the grid and its published layout", {
   expect_identical(eval(default$conf.level), c(0.7, 0.9, 0.95, 0.99))
 })
 
-test_that("a level beyond the noncentral t computation gives NA with a warning naming it", {
+test_that("a level or a size beyond the noncentral t computation gives NA with a warning naming the cause", {
   # Tails below 1e-280 are not computed, so levels below 1e-250 are refused.
   cause <- "its level 1e-300 lies below 1e-250, beyond the reach of the noncentral t computation"
   cases <- list(
@@ -265,6 +265,10 @@ test_that("a level beyond the noncentral t computation gives NA with a warning n
          msg = paste0("the upper limit could not be computed for n = 10, sdlog = 1: ", cause, "; it is NA")),
     list(call = quote(exceedance_ci_summary(10, 0, 1, 2, conf.level = 1e-300, alternative = "greater")),
          msg = paste0("the lower limit could not be computed for n = 10: ", cause, "; it is NA")))
+  # Beyond about n = 5e9 the chi law of s / sigma is so narrow that the integrand's rounding
+  # keeps the quadrature from its tolerance.
+  cases <- c(cases, list(list(call = quote(tolerance_factor(1e12)),
+    msg = "1 of 1 tolerance factors could not be computed (first: n = 1e+12, coverage = 0.95, conf.level = 0.95: the noncentral t quadrature did not reach its tolerance); NaN returned")))
   for (case in cases) {
     expect_condition_at(case$call, case$msg, "warning")
   }
