@@ -58,18 +58,13 @@ en689_preliminary <- function(x, oelv) {
 
 # The statistical test of 6 or more results.
 en689_statistical <- function(x, oelv, call) {
-  y <- log(x)
-  s <- stats::sd(y)
-  if (!(s > 0)) {
-    stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
-  }
-  ybar <- mean(y)
-  u_r <- (log(oelv) - ybar) / s
-  u_t <- tolerance_factor_one(length(x), en689_coverage, en689_confidence)
+  y <- log_summaries(x, call)
+  u_r <- (log(oelv) - y$ybar) / y$s
+  u_t <- tolerance_factor_one(y$n, en689_coverage, en689_confidence)
   list(method = "EN 689 statistical test of compliance with the OELV",
        decision = if (u_r >= u_t) "compliance" else "non-compliance",
        statistic = c(U_R = u_r), critical.value = c(U_T = u_t),
-       meanlog = ybar, sdlog = s)
+       meanlog = y$ybar, sdlog = y$s)
 }
 
 # The report in lines: the method, the data, the figures that decide, the decision and what

@@ -65,12 +65,7 @@ tolerance_table <- function(n = c(3:30, seq(35, 50, 5), seq(60, 100, 10), 120, 1
                             coverage = c(0.90, 0.95, 0.99),
                             conf.level = c(0.70, 0.90, 0.95, 0.99)) {
   call <- sys.call()
-  for (name in c("n", "coverage", "conf.level")) {
-    value <- get(name, inherits = FALSE)
-    if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
-      stop_arg(call, "'", name, "' must be a non-empty numeric vector without missing values")
-    }
-  }
+  check_grid_args(list(n = n, coverage = coverage, conf.level = conf.level), call)
   check_tolerance_args(n, coverage, conf.level, call)
   # n varies fastest, so each (coverage, conf.level) column is a run of rows in increasing n.
   grid <- expand.grid(n = sort(unique(as.double(n))),
@@ -199,23 +194,11 @@ exceedance_htest <- function(n, ybar, s, limit, conf.level, alternative, data.na
     sdlog = s), class = c("land_htest", "htest"))
 }
 
-# The log-scale summaries of a sample, checked as land_ci() checks it.
-log_summaries <- function(x, na.rm, call) {
-  na.rm <- check_flag(na.rm, "na.rm", call)
-  x <- check_sample(x, na.rm, call)
-  y <- log(as.double(x))
-  s <- stats::sd(y)
-  if (!(s > 0)) {
-    stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
-  }
-  list(n = as.double(length(y)), ybar = mean(y), s = s)
-}
-
 percentile_ci <- function(x, p = 0.95, conf.level = 0.95,
                           alternative = c("less", "greater", "two.sided"), na.rm = FALSE) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
-  y <- log_summaries(x, na.rm, call)
+  y <- log_summaries(check_sample(x, check_flag(na.rm, "na.rm", call), call), call)
   percentile_htest(y$n, y$ybar, y$s, p, conf.level, alternative, data.name, call)
 }
 
@@ -236,7 +219,7 @@ exceedance_ci <- function(x, limit, conf.level = 0.95,
   if (missing(limit)) {
     stop_arg(call, "'limit' is missing: give the exposure limit, on the scale of the data")
   }
-  y <- log_summaries(x, na.rm, call)
+  y <- log_summaries(check_sample(x, check_flag(na.rm, "na.rm", call), call), call)
   exceedance_htest(y$n, y$ybar, y$s, limit, conf.level, alternative, data.name, call)
 }
 

@@ -8,13 +8,8 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
   na.rm <- check_flag(na.rm, "na.rm", call)
-  x <- check_sample(x, na.rm, call)
-  y <- log(as.double(x))
-  s <- stats::sd(y)
-  if (!(s > 0)) {
-    stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
-  }
-  land_htest(as.double(length(y)), mean(y), s, conf.level, alternative, mu, data.name, call)
+  y <- log_summaries(check_sample(x, na.rm, call), call)
+  land_htest(y$n, y$ybar, y$s, conf.level, alternative, mu, data.name, call)
 }
 
 land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,

@@ -36,7 +36,7 @@ def log_chi_density(nu, x):
 
 
 def bisect(f, a, b, steps):
-    """Narrows [a, b], across which f changes sign, by `steps` halvings."""
+    """Narrows [a, b], across which f changes sign, by `steps` halvings; the bracket left."""
     fa = f(a)
     for _ in range(steps):
         m = (a + b) / 2
@@ -45,7 +45,11 @@ def bisect(f, a, b, steps):
             a, fa = m, fm
         else:
             b = m
-    return (a + b) / 2
+    return a, b
+
+
+def middle(bracket):
+    return (bracket[0] + bracket[1]) / 2
 
 
 def mixture(nu, a, b):
@@ -60,7 +64,7 @@ def mixture(nu, a, b):
         lo /= 2
     while slope(hi) >= 0:
         hi *= 2
-    peak = bisect(slope, lo, hi, 60)
+    peak = middle(bisect(slope, lo, hi, 60))
     top = log_integrand(peak)
     points = [mp.mpf(0), peak, mp.inf]
     for depth in (10, 20, 40, 80):
@@ -69,11 +73,11 @@ def mixture(nu, a, b):
         while left > mp.mpf(10) ** -300 and fall(left) > 0:
             left /= 2
         if fall(left) < 0:
-            points.append(bisect(fall, left, peak, 60))
+            points.append(middle(bisect(fall, left, peak, 60)))
         right = 2 * peak
         while fall(right) > 0:
             right *= 2
-        points.append(bisect(fall, peak, right, 60))
+        points.append(middle(bisect(fall, peak, right, 60)))
     points = sorted(set(points))
     return mp.quad(lambda x: mp.exp(log_integrand(x)), points)
 
@@ -133,14 +137,8 @@ def solve(f, guess, step):
         else:
             b += step
             fb = f(b)
-    while abs(b - a) > mp.mpf(10) ** -8 * max(1, abs(a)):
-        m = (a + b) / 2
-        fm = f(m)
-        if (fm > 0) == (fa > 0):
-            a, fa = m, fm
-        else:
-            b = m
-    return mp.findroot(f, (a, b), solver='secant')
+    steps = int(mp.ceil(mp.log(abs(b - a) / (mp.mpf(10) ** -8 * max(1, abs(a))), 2)))
+    return mp.findroot(f, bisect(f, a, b, max(steps, 0)), solver='secant')
 
 
 def spread(nu, t):
