@@ -95,9 +95,11 @@ as.matrix.tolerance_table <- function(x, ...) {
   out
 }
 
-# An ordinal for a percentage: 95 -> "95th", 1 -> "1st", 99.5 -> "99.5th".
+# An ordinal for a percentage: 95 -> "95th", 1 -> "1st", 99.5 -> "99.5th". The percentage
+# is first rounded to 12 digits, so that 100 * (1 - 0.79), 20.999999999999996, is the 21st.
 ordinal <- function(percent) {
-  text <- format(signif(percent, 12))
+  percent <- signif(percent, 12)
+  text <- format(percent)
   if (percent != floor(percent)) {
     return(paste0(text, "th"))
   }

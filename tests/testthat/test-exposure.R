@@ -220,6 +220,8 @@ test_that("print() names the limit, its side, its level and the statistic", {
          lines = "2nd percentile "),
     list(fit = percentile_ci(concentrations, p = 0.12),
          lines = "12th percentile "),
+    list(fit = percentile_ci(concentrations, p = 1 - 0.79),  # 100 p = 20.999999999999996
+         lines = "21st percentile "),
     list(fit = exceedance_ci_summary(15, 2.0767, 0.4272, limit = 12),
          lines = c(paste("95 percent upper confidence limit for the fraction above 12:",
                          shown(0.33533023787890317)),
