@@ -36,6 +36,7 @@ install: setup  ## install the R package into build/Rlib
 # without; R CMD check, which leaves the variable unset, skips it).
 r-test: install native  ## run the R suite (testthat), after the native build it compares with
 	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
+	  VELBROOK_ESTIMATE_DRIVER=$(abspath $(BUILD))/native/estimate_driver \
 	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with
@@ -79,7 +80,7 @@ python-dist-test: python-wheel  ## check the sdist and wheel, test the wheel in 
 # The suites of make test, one after another; tools/run_suites.sh keeps each one's output in
 # build/test-logs/<suite>.log and ends with a line per suite and the total. A failing suite
 # makes make test fail, after the others have run.
-SUITES := native-test sanitize-test package-test r-test python-test python-dist-test web-test
+SUITES := native-test sanitize-test tsan-test package-test r-test python-test python-dist-test web-test
 test:  ## set up and run every test suite (what CI runs), and sum them up
 	@bash tools/run_suites.sh $(BUILD)/test-logs "$(MAKE) --no-print-directory JOBS=$(JOBS)" $(SUITES)
 
@@ -98,27 +99,33 @@ web-test: native install  ## the native suite under node, the module against the
 	BUILD=$(BUILD) JOBS=$(JOBS) bash web/test.sh
 
 # Benchmarks only: never part of test or CI. land_bench prints its table and summary, then
-# umpu_bench (when present) runs, then the cost of H over a fine scan of s (h_cost_scan), then
-# the R call path is timed against native calls, then one power and one sample size of
-# power_land_test() against the native ones (add --slow by hand for the cases where R takes
-# minutes), then the cost of land_ci()'s p-value is measured,
+# umpu_bench (when present) and exposure_bench run, then the cost of H over a fine scan of s
+# (h_cost_scan), then the R call path is timed against native calls, then one power and one
+# sample size of power_land_test() against the native ones (add --slow by hand for the cases
+# where R takes minutes), then the cost of land_ci()'s p-value is measured,
 # then a Python loop of scalar calls against one vector call, then land_h's speed-up over
-# cores (bench-parallel alone runs only that).
+# cores, its planning on long vectors and the end of the workers of a killed caller
+# (bench-parallel alone runs only these three).
 bench: install python  ## run every benchmark (never part of test or CI)
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/land_bench
 	if [ -x $(BUILD)/bench/umpu_bench ]; then $(BUILD)/bench/umpu_bench; fi
 	$(BUILD)/bench/h_cost_scan
+	$(BUILD)/bench/exposure_bench
 	$(RSCRIPT) bench/r_vs_native.R $(BUILD)/bench/land_bench
 	$(RSCRIPT) bench/power_r_vs_native.R $(BUILD)/bench/power_bench
 	$(RSCRIPT) bench/p_value_cost.R
 	PYTHONPATH=$(abspath $(PYLIB)) $(PYTHON) python/bench/loop_vs_vector.py
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
+	$(RSCRIPT) bench/dispatch_planning.R
+	$(RSCRIPT) bench/killed_caller.R
 
 ROUNDS ?= 5
-bench-parallel: install  ## time land_h's parallel speed-up over cores (ROUNDS=5)
+bench-parallel: install  ## time land_h's parallel speed-up over cores (ROUNDS=5), long vectors, killed callers
 	$(RSCRIPT) bench/parallel_speedup.R $(ROUNDS)
+	$(RSCRIPT) bench/dispatch_planning.R
+	$(RSCRIPT) bench/killed_caller.R
 
 # R CMD build makes the tarball from a clean copy (src/*.o and build/ are left out) and
 # R CMD check runs on that tarball; the check fails on any ERROR or WARNING.
@@ -133,8 +140,9 @@ clean:  ## remove build/ and compiled objects
 	rm -rf $(BUILD) src/*.o src/*.so
 
 # Hardening: the native suite and the adversarial driver built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (part of make test); the R suite under valgrind; the fuzz target.
-.PHONY: sanitize sanitize-test valgrind fuzz
+# UndefinedBehaviorSanitizer, and the native functions from eight threads under
+# ThreadSanitizer (both part of make test); the R suite under valgrind; the fuzz target.
+.PHONY: sanitize sanitize-test tsan tsan-test valgrind fuzz
 
 sanitize: setup  ## build the native suite with AddressSanitizer and UBSan
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_SANITIZE=ON
@@ -142,6 +150,17 @@ sanitize: setup  ## build the native suite with AddressSanitizer and UBSan
 
 sanitize-test: sanitize  ## run the native suite under the sanitizers
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS)
+
+tsan: setup  ## build the native suite with ThreadSanitizer
+	cmake -S . -B $(BUILD)/tsan -DCMAKE_BUILD_TYPE=Release -DVELBROOK_WERROR=ON -DVELBROOK_TSAN=ON
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target native_tests
+
+# Every native function called from eight threads and compared with serial calls
+# (tests/native/threads_test.cpp); any race but the documented evaluation counter's
+# (tests/native/tsan.supp) fails it.
+tsan-test: tsan  ## run the native functions from eight threads under ThreadSanitizer
+	TSAN_OPTIONS="suppressions=$(abspath tests/native/tsan.supp) halt_on_error=1 exitcode=66" \
+	  $(BUILD)/tsan/native_tests --gtest_filter='Threads.*'
 
 valgrind: install  ## run the R suite under valgrind (about 12 minutes)
 	R_LIBS=$(abspath $(RLIB)) R -d "valgrind --error-exitcode=1" --vanilla -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
@@ -156,10 +175,11 @@ fuzz: setup  ## build and run the libFuzzer target (FUZZ_SECONDS=600)
 	$(BUILD)/fuzz/land_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=$(BUILD)/fuzz/ $(FUZZ_FLAGS) $(BUILD)/fuzz/corpus
 
 # Remakes the accuracy tests' reference table from the definitions in 40-digit arithmetic
-# (Debian's python3 and python3-mpmath; about half an hour with 4 processes). Finished
+# (Debian's python3 and python3-mpmath; about three hours with 4 processes on a busy machine,
+# two of them the noncentral t's and the exposure statistics' rows). Finished
 # rows are cached, so an interrupted run resumes. make test only reads the table.
 .PHONY: reference
-reference: setup  ## remake the 40-digit reference table (about half an hour)
+reference: setup  ## remake the 40-digit reference table (about three hours)
 	mkdir -p $(BUILD)
 	/usr/bin/python3 tools/make_reference.py --jobs 4 --cache $(BUILD)/reference.cache \
 	  --out tests/native/data/reference.csv

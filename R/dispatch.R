@@ -19,8 +19,16 @@ dispatch_timing <- list(
   socket_start = 0.7,   # starting a temporary socket cluster and loading the package on it
   task_fork = 0.005,    # the smallest task for a forked worker (a claim costs ~0.1 ms)
   task_node = 0.01,     # the smallest task for a cluster node (one round trip per task)
-  task_most = 0.5       # the largest task
+  task_most = 0.5,      # the largest task, unless the job needs more than task_count_most
+  watch = 0.25          # a forked worker looks for its caller after about this much work
 )
+
+# The most tasks a job is cut into, whatever its length: each forked task is a claim that
+# every worker looks at, and the plan is built in R, so its cost must not grow with the
+# length of the vector beyond what copying the indices costs. Past 4,000 tasks of
+# dispatch_timing$task_most (2,000 s of work) the tasks grow instead; the workers then
+# finish within one such task of each other, a loss of workers / task_count_most at most.
+task_count_most <- 4000
 
 # Calls on the same cluster get distinct identities, so that a result left on a node by an
 # earlier call (an interrupted one, say) is recognised and set aside.
@@ -82,6 +90,10 @@ progress_bar <- function(total, enabled) {
 # serial probe finishes a small job and measures the cost of a value; the cost model then
 # says how many workers of the chosen backend the rest is worth, in tasks of what size.
 h_dispatch <- function(n, s, p, cores, cl, progress) {
+  # The arguments may arrive as promises of subsets of long vectors (land_h's n[ok] and the
+  # like): evaluated here, so that the probe times values of H and not their copying.
+  force(s)
+  force(p)
   len <- length(n)
   workers <- min(if (!is.null(cl)) length(cl) else cores, len)
   if (len < 2L || (workers <= 1L && !progress)) {
@@ -108,20 +120,26 @@ h_dispatch <- function(n, s, p, cores, cl, progress) {
     out[rest] <- h_serial_shown(n[rest], s[rest], p[rest], bar, done)
     return(out)
   }
-  tasks <- plan_tasks(rest, k, max(1L, ceiling(costs$smallest / per_value)),
-                      max(1L, floor(dispatch_timing$task_most / per_value)))
+  tasks <- plan_tasks(rest, k, max(1, ceiling(costs$smallest / per_value)),
+                      max(1, floor(dispatch_timing$task_most / per_value)))
   k <- min(k, length(tasks))
+  # A cluster node that is computing its task when the call stops is waited for as long as
+  # the largest task should take, twice over (in whole seconds), and never less than
+  # drain_wait.
+  wait <- max(drain_wait, ceiling(2 * per_value * max(lengths(tasks))))
   switch(backend,
     forked = h_forked(n, s, p, tasks, k, out, done, bar),
-    cluster = h_cluster(cl[seq_len(k)], n, s, p, tasks, out, done, bar),
-    socket = h_socket(k, n, s, p, tasks, out, done, bar))
+    cluster = h_cluster(cl[seq_len(k)], n, s, p, tasks, out, done, bar, wait),
+    socket = h_socket(k, n, s, p, tasks, out, done, bar, wait))
 }
 
 # The probe: the caller computes values serially for dispatch_timing$probe seconds, in
 # spread order so that the values it computes are a fair sample: one value, then batches
 # sized from the cost so far to end near the time limit (reading the clock after every value
-# would cost a few percent of the cheapest values). Returns the values at their places in
-# `out`, how many are `done`, and the measured time `per_value`.
+# would cost a few percent of the cheapest values). A batch is at most as long as what is
+# done, so that a cheap first value cannot size a batch that runs far past the limit (on the
+# 2,160-value table the probe took 12 ms so, 6 ms now): the workers wait for it. Returns the
+# values at their places in `out`, how many are `done`, and the measured time `per_value`.
 probe_serially <- function(n, s, p, spread, bar) {
   len <- length(spread)
   out <- numeric(len)
@@ -131,7 +149,7 @@ probe_serially <- function(n, s, p, spread, bar) {
     size <- if (done == 0L) 1L else {
       spent <- now() - start
       if (spent >= dispatch_timing$probe) break
-      max(1L, floor((dispatch_timing$probe - spent) / (spent / done)))
+      min(done, max(1L, floor((dispatch_timing$probe - spent) / (spent / done))))
     }
     i <- spread[done + seq_len(min(size, len - done))]
     out[i] <- h_serial(n[i], s[i], p[i])
@@ -170,8 +188,11 @@ backend_costs <- function(backend) {
 # k T - each k (k + 1) / 2. Start-up costs vary twofold with the machine's load, so sharing
 # must promise to save a quarter of the time.
 choose_workers <- function(work, available, costs) {
-  k <- seq_len(available)
   each <- costs$each
+  # Both spans are about work / k + each k / 2 plus a constant, least near
+  # k = sqrt(2 work / each) and growing beyond it, so the search stops just past that: a
+  # huge number of cores builds no huge vectors here.
+  k <- seq_len(min(available, ceiling(sqrt(2 * work / each)) + 1))
   start <- if (costs$caller_works) each * (k - 1) * (k + 2) / 2 else each * k * (k + 1) / 2
   span <- ifelse(k == 1L, work, (costs$fixed + (work + start) / k) / 0.75)
   k[which.min(span)]
@@ -180,16 +201,25 @@ choose_workers <- function(work, available, costs) {
 # Guided self-scheduling: each task takes 1/(2 workers) of what is left, within `smallest`
 # and `largest` values, so the first tasks carry most of the work in few hand-outs and the
 # last ones are small enough to even out the finish. The upper bound keeps the progress bar
-# moving and bounds the wait for the tasks still out after an interrupt.
+# moving and bounds the wait for the tasks still out after an interrupt. Every task but the
+# last holds at least length(rest) / task_count_most values, so there are at most
+# task_count_most of them; the plan costs a loop over the tasks and one pass over `rest`.
 plan_tasks <- function(rest, workers, smallest, largest) {
-  sizes <- integer()
-  left <- length(rest)
-  while (left > 0L) {
+  len <- length(rest)
+  smallest <- max(smallest, ceiling(len / task_count_most))
+  largest <- max(largest, smallest)
+  sizes <- numeric(task_count_most)
+  count <- 0L
+  left <- len
+  while (left > 0) {
     size <- min(left, largest, max(smallest, ceiling(left / (2 * workers))))
-    sizes <- c(sizes, size)
+    count <- count + 1L
+    sizes[count] <- size
     left <- left - size
   }
-  split(rest, rep.int(seq_along(sizes), sizes))
+  ends <- cumsum(sizes[seq_len(count)])
+  starts <- c(1, ends[-count] + 1)
+  lapply(seq_len(count), function(j) rest[starts[j]:ends[j]])
 }
 
 # A permutation whose every run of consecutive entries is spread evenly over 1..len: steps
@@ -216,18 +246,19 @@ gcd <- function(a, b) {
 
 # No forking on Windows: a temporary socket cluster of k nodes does the same job. Its workers
 # search the libraries this session searches.
-h_socket <- function(k, n, s, p, tasks, out, done, bar) {
+h_socket <- function(k, n, s, p, tasks, out, done, bar, wait) {
   cl <- parallel::makePSOCKcluster(k)
   on.exit(parallel::stopCluster(cl))
   parallel::clusterCall(cl, .libPaths, .libPaths())
-  h_cluster(cl, n, s, p, tasks, out, done, bar)
+  h_cluster(cl, n, s, p, tasks, out, done, bar, wait)
 }
 
 # Forked workers. The caller forks k - 1 copies of itself and works as the k-th. Each process
 # walks the task list and takes a task by creating a directory named after it in a private
 # temporary directory: creating a directory is atomic, so each task is taken exactly once,
 # and whoever is free takes the next. With progress shown, a finished task leaves a file in
-# its directory for the caller to count. Each child returns its task numbers and values.
+# its directory for the caller to count. Each child returns its task numbers and values, and
+# ends by itself if the caller is killed (watched_h).
 h_forked <- function(n, s, p, tasks, k, out, done, bar) {
   claims <- claims_directory()
   if (is.null(claims)) {
@@ -240,26 +271,50 @@ h_forked <- function(n, s, p, tasks, k, out, done, bar) {
   }
   on.exit(unlink(claims, recursive = TRUE), add = TRUE)
   mark <- bar$enabled
-  work <- function(after) claim_tasks(claims, tasks, n, s, p, mark, after)
+  caller <- Sys.getpid()
+  work <- function(after, h) claim_tasks(claims, tasks, n, s, p, mark, after, h)
+  send_master <- utils::getFromNamespace("sendMaster", "parallel")
+  # A worker sends its values (or its error) itself and ends at once. Returned through
+  # mcparallel, they would leave the worker waiting for the caller to let it exit: for ever
+  # if the caller has been killed meanwhile. The values stay in the pipe until the caller
+  # reads them; a caller that is gone makes the sending fail, which ends the worker too.
+  worker <- function() {
+    result <- try(work(function() NULL, watched_h(caller, claims)), silent = TRUE)
+    tryCatch(send_master(result, FALSE), error = function(e) NULL)
+    tools::pskill(Sys.getpid(), tools::SIGKILL)
+  }
   update <- function() if (mark) bar$set(done + finished_values(claims, tasks))
-  results <- run_forked(k, work, update)
-  out <- store_forked(out, tasks, results)
+  results <- run_forked(k, worker, function() work(update, h_serial), update)
+  for (r in results) {
+    for (m in seq_along(r$tasks)) {
+      i <- tasks[[r$tasks[[m]]]]
+      check_task_result(i, r$h[[m]], "a forked worker")
+      out[i] <- r$h[[m]]
+    }
+  }
   compute_unclaimed(out, tasks, results, n, s, p, bar, done)
 }
 
 # Where the private directory of the claims may go, in order: in memory where there is such a
 # file system (creating and removing the claims there costs a quarter of what it costs on disk,
-# 8 ms less per run of 70 tasks), else the session's temporary directory. The list can be set
-# in dispatch_state$claims_bases, for tests only.
+# 8 ms less per run of 70 tasks), else the session's temporary directory, as on macOS, which
+# has no /dev/shm. The list can be set in dispatch_state$claims_bases, for tests only.
+claims_memory <- "/dev/shm"
+
 claims_bases <- function() {
-  if (is.null(dispatch_state$claims_bases)) c("/dev/shm", tempdir()) else dispatch_state$claims_bases
+  if (is.null(dispatch_state$claims_bases)) c(claims_memory, tempdir()) else dispatch_state$claims_bases
 }
 
+# A claims directory is named velbrook-tasks-<pid>-<random>, pid being its owner's process.
+claims_prefix <- "velbrook-tasks-"
+
 # The private directory of the claims, made in the first base where a directory can be made:
-# a base that is missing, read-only or full is passed over. NULL if there is none.
+# a base that is missing, read-only or full is passed over. NULL if there is none. Before it
+# is made, the directories of callers that no longer run are removed from the base.
 claims_directory <- function() {
   for (base in claims_bases()) {
-    claims <- tempfile("velbrook-tasks-", tmpdir = base)
+    remove_orphaned_claims(base)
+    claims <- tempfile(paste0(claims_prefix, Sys.getpid(), "-"), tmpdir = base)
     if (dir.create(claims, showWarnings = FALSE)) {
       return(claims)
     }
@@ -267,26 +322,101 @@ claims_directory <- function() {
   NULL
 }
 
-# One process's share of the work: it walks the task list and computes each task whose claim
-# it creates, marks it finished when `mark` is TRUE, and calls after() once each is done.
-# Returns the numbers of the tasks it took and their values.
-claim_tasks <- function(claims, tasks, n, s, p, mark, after) {
-  taken <- integer()
-  values <- list()
+# A caller killed by SIGKILL or SIGTERM runs no exit handler and leaves its claims behind
+# (its workers remove them when they notice, unless they were killed with it). Each such
+# directory names its owner, and is removed here once that process has ended.
+remove_orphaned_claims <- function(base) {
+  pattern <- paste0("^", claims_prefix, "([0-9]+)-")
+  found <- list.files(base, pattern = pattern)
+  owners <- as.integer(sub(paste0(pattern, ".*"), "\\1", found))
+  ended <- !vapply(owners, process_running, NA)
+  if (any(ended)) {
+    unlink(file.path(base, found[ended]), recursive = TRUE)
+  }
+}
+
+# The fields of /proc/<pid>/stat after the command name (the state, then the parent's
+# process id, ...), or NULL where there is no such process or no /proc (Linux only).
+proc_stat <- function(pid) {
+  line <- tryCatch(readLines(sprintf("/proc/%s/stat", pid), warn = FALSE)[1L],
+                   condition = function(e) NA_character_)
+  if (is.na(line)) NULL else strsplit(sub(".*\\) ", "", line), " ")[[1L]]
+}
+
+# Whether a process runs. With /proc a process that has ended but was not yet collected by
+# its parent (a zombie: a killed R whose parent does not wait for it stays one) has ended;
+# elsewhere signal 0 tells whether the process exists.
+process_running <- function(pid) {
+  if (!file.exists("/proc/self/stat")) {
+    return(tools::pskill(pid, 0L))
+  }
+  stat <- proc_stat(pid)
+  !is.null(stat) && !(stat[1L] %in% c("Z", "X"))
+}
+
+# Whether this process's parent is still `caller`. A process whose parent ends is handed to
+# another (init, or a subreaper) at once, whether or not its parent is collected, so with
+# /proc the parent's id says it; elsewhere signal 0 to the caller does, once the caller's
+# own parent (its shell, say) has collected it.
+caller_present <- function(caller) {
+  if (!file.exists("/proc/self/stat")) {
+    return(tools::pskill(caller, 0L))
+  }
+  identical(as.integer(proc_stat("self")[2L]), as.integer(caller))
+}
+
+# h_serial for a forked worker, which ends itself once its caller is gone: a caller killed
+# by SIGKILL or SIGTERM cannot stop its workers, which would compute on for nobody. The
+# values are computed in runs that take about dispatch_timing$watch seconds, each sized
+# from the time of the last (the first run is one value; a task's end ends a run too), and
+# once that much time has passed since it last looked, the worker looks for its caller
+# (reading /proc costs 0.07 ms, too much to do after every short task); finding it gone,
+# it removes the claims and kills itself.
+watched_h <- function(caller, claims) {
+  run <- 1
+  looked <- now()
+  function(n, s, p) {
+    out <- numeric(length(n))
+    at <- 0
+    while (at < length(n)) {
+      i <- at + seq_len(min(run, length(n) - at))
+      start <- now()
+      out[i] <- h_serial(n[i], s[i], p[i])
+      end <- now()
+      run <<- max(1, min(2 * run, floor(length(i) * dispatch_timing$watch / (end - start))))
+      if (end - looked >= dispatch_timing$watch) {
+        if (!caller_present(caller)) {
+          unlink(claims, recursive = TRUE)
+          tools::pskill(Sys.getpid(), tools::SIGKILL)
+        }
+        looked <<- end
+      }
+      at <- at + length(i)
+    }
+    out
+  }
+}
+
+# One process's share of the work: it walks the task list and computes with h() each task
+# whose claim it creates, marks it finished when `mark` is TRUE, and calls after() once each
+# is done. Returns the numbers of the tasks it took and their values.
+claim_tasks <- function(claims, tasks, n, s, p, mark, after, h) {
+  values <- vector("list", length(tasks))
+  taken <- logical(length(tasks))
   for (j in seq_along(tasks)) {
     # Looking first is cheaper than a failed creation, and most tasks are taken by others.
     claim <- file.path(claims, j)
     if (!file.exists(claim) && dir.create(claim, showWarnings = FALSE)) {
       i <- tasks[[j]]
-      values[[length(values) + 1L]] <- h_serial(n[i], s[i], p[i])
-      taken <- c(taken, j)
+      values[[j]] <- h(n[i], s[i], p[i])
+      taken[j] <- TRUE
       if (mark) {
         file.create(file.path(claim, "done"), showWarnings = FALSE)
       }
       after()
     }
   }
-  list(tasks = taken, h = values)
+  list(tasks = which(taken), h = values[taken])
 }
 
 # The number of values in the tasks marked finished, for the progress bar.
@@ -295,18 +425,18 @@ finished_values <- function(claims, tasks) {
   sum(lengths(tasks[finished]))
 }
 
-# Forks k - 1 workers that run work(), runs work(update) in the caller, then collects the
+# Forks k - 1 workers that run worker(), runs own() in the caller, then collects the
 # workers' results, calling update() between polls. The results come as a list, the
 # caller's first. Workers still running when it stops (after an error or an interrupt) are
 # ended.
-run_forked <- function(k, work, update) {
+run_forked <- function(k, worker, own, update) {
   jobs <- list()
   on.exit(stop_jobs(jobs))
   for (w in seq_len(k - 1L)) {
-    job <- parallel::mcparallel(work(function() NULL), mc.set.seed = FALSE)
+    job <- parallel::mcparallel(worker(), mc.set.seed = FALSE)
     jobs[[as.character(job$pid)]] <- job
   }
-  results <- list(work(update))
+  results <- list(own())
   while (length(jobs)) {
     got <- suppressWarnings(parallel::mccollect(jobs, wait = FALSE, timeout = 0.2))
     for (pid in names(got)) {
@@ -340,16 +470,6 @@ stop_jobs <- function(jobs) {
   invisible()
 }
 
-# Stores the values of every task the forked processes took.
-store_forked <- function(out, tasks, results) {
-  for (r in results) {
-    for (m in seq_along(r$tasks)) {
-      out <- store_task(out, tasks[[r$tasks[[m]]]], r$h[[m]], "a forked worker")
-    }
-  }
-  out
-}
-
 # A task nobody could take (the claims' file system refused new entries, full say) is computed
 # here, after the claimed ones, the progress bar counting on from them.
 compute_unclaimed <- function(out, tasks, results, n, s, p, bar, done) {
@@ -363,14 +483,14 @@ compute_unclaimed <- function(out, tasks, results, n, s, p, bar, done) {
   out
 }
 
-# Checks that a task's result has one double per index, then stores it.
-store_task <- function(out, i, h, who) {
+# Checks that a task's result has one double per index. The caller stores it in its own
+# frame: handing the result vector to a function to store it would copy the whole vector
+# for every task.
+check_task_result <- function(i, h, who) {
   if (!is.double(h) || length(h) != length(i)) {
     stop(who, " returned ", length(h), " values of type ", typeof(h), " for a task of ",
          length(i), ": the result does not belong to this call", call. = FALSE)
   }
-  out[i] <- h
-  out
 }
 
 # The task shipped to a cluster node. Its environment is the base environment, so what
@@ -395,13 +515,13 @@ environment(h_node_task) <- baseenv()
 # from an earlier call and is dropped (the node's own result follows it, messages from a
 # node arrive in order). On an error or an interrupt the nodes still working for this call are
 # brought back to a known state before the call returns (drain_nodes).
-h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
+h_cluster <- function(cl, n, s, p, tasks, out, done, bar, wait) {
   send_call <- utils::getFromNamespace("sendCall", "parallel")
   recv_one <- utils::getFromNamespace("recvOneResult", "parallel")
   dispatch_state$calls <- dispatch_state$calls + 1
   call_id <- c(Sys.getpid(), as.numeric(Sys.time()), dispatch_state$calls)
   out_on <- integer(length(cl))
-  on.exit(drain_nodes(cl, out_on, call_id), add = TRUE)
+  on.exit(drain_nodes(cl, out_on, call_id, wait), add = TRUE)
   submit <- function(node, j) {
     i <- tasks[[j]]
     id <- list(call = call_id, task = j)
@@ -432,7 +552,8 @@ h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
       stop("a worker failed while computing Land's H: ",
            paste(format(value), collapse = " "), call. = FALSE)
     }
-    out <- store_task(out, tasks[[j]], value, paste("node", d$node, "of the cluster"))
+    check_task_result(tasks[[j]], value, paste("node", d$node, "of the cluster"))
+    out[tasks[[j]]] <- value
     done <- done + length(tasks[[j]])
     bar$set(done)
     if (next_task <= length(tasks)) {
@@ -443,8 +564,9 @@ h_cluster <- function(cl, n, s, p, tasks, out, done, bar) {
   out
 }
 
-# The longest wait, in seconds, for the nodes after a call on a cluster has stopped: a node
-# still computing its task needs at most about dispatch_timing$task_most (the largest task).
+# The shortest wait, in seconds, for the nodes after a call on a cluster has stopped: a node
+# still computing its task needs at most about dispatch_timing$task_most (the largest task),
+# or twice the planned time of the largest task where tasks are larger (h_dispatch).
 drain_wait <- 5
 
 # The call each node still working for a stopped call is sent, to mark the end of what it
@@ -458,11 +580,11 @@ environment(drain_marker) <- baseenv()
 # a worker that is interrupted (a terminal's Ctrl-C reaches the workers of a socket cluster
 # too, which share its process group) drops its task without replying and waits for the next
 # call; the marker is answered either way. Every wait is bounded: the nodes' connections are
-# polled with socketSelect() for drain_wait seconds in all, a second interrupt ends the
+# polled with socketSelect() for `wait` seconds in all, a second interrupt ends the
 # waiting, and a node that has not answered by then, or whose connection fails, is reported
 # in a warning that says the cluster must be restarted. A cluster whose nodes are not socket
 # connections is drained by reading each node's results up to this call's task, unbounded.
-drain_nodes <- function(cl, out_on, call_id) {
+drain_nodes <- function(cl, out_on, call_id, wait) {
   owing <- which(out_on > 0L)
   if (!length(owing)) {
     return(invisible())
@@ -483,7 +605,7 @@ drain_nodes <- function(cl, out_on, call_id) {
     }, error = function(e) FALSE)
     if (sent) waiting <- c(waiting, node) else lost <- c(lost, node)
   }
-  deadline <- now() + drain_wait
+  deadline <- now() + wait
   tryCatch(
     while (length(waiting) && now() < deadline) {
       ready <- socketSelect(lapply(cl[waiting], `[[`, "con"), timeout = deadline - now())
@@ -504,7 +626,7 @@ drain_nodes <- function(cl, out_on, call_id) {
       "(parallel::stopCluster(), then make a new one)"),
       if (length(lost) == 1L) paste("node", lost) else
         paste("nodes", paste(lost[-length(lost)], collapse = ", "), "and", lost[length(lost)]),
-      drain_wait), call. = FALSE)
+      wait), call. = FALSE)
   }
   invisible()
 }

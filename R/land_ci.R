@@ -38,7 +38,8 @@ log_finney_g <- function(n, t) {
   m <- n - 3
   c_top <- (n - 1) * ((n - 1) / n) * t
   k_top <- 2 * c_top / (m + if (m > 0) m * sqrt(1 + (8 * c_top / m) / m) else sqrt(8 * c_top))
-  if (!(k_top < finney_max_terms)) {
+  # k_top is NaN where s^2 or c_top overflows (Inf / Inf): no largest term is in reach then.
+  if (!isTRUE(k_top < finney_max_terms)) {
     return(NaN)
   }
   block <- 1024L

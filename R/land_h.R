@@ -4,21 +4,48 @@
 # H at 1 - p). One native call per value; long vectors can be spread over several processes
 # (dispatch.R).
 
-# NaN values are of two kinds, each with its warning: levels near 0 whose tail the native
-# routine cannot resolve (too extreme for its accuracy), and the others, where Land's
-# equation has no root within the method's search (beyond its reach).
-warn_unreached <- function(bad, n, s, p, call) {
+# The native routine hands R the untested H (lands_C), which R's limits and p-values use
+# with their own error bounds. H itself is held to h_max_error of max(1, |H|) where the root
+# of Land's equation resolves it, and land_h makes the core's test of that here (h_resolved
+# in src/land_equation.h, whose constants these are, computed in the same order so that the
+# two agree to the bit): what the root can be wrong by, a relative resolution of |x*|
+# (twice the search's relative tolerance and 4 units of the rounding of Land's equation)
+# and twice the search's absolute tolerance, with |x*| = |s^2/2 + s H/sqrt(n - 1)|, moves H
+# by its sqrt(n - 1)/s times. It fails only where s sqrt(n - 1) exceeds about 1.2e6 (from
+# n = 1e13 at s = 1), and below s = h_min_s, where s^2 underflows.
+h_max_error <- 1e-9
+h_tol_scale <- 1e-10
+h_min_s <- 1e-150
+h_rounding_units <- 4
+
+h_resolved <- function(h, n, s) {
+  root_nu <- sqrt(n - 1)
+  size <- abs(0.5 * s * s + s * h / root_nu)
+  relative <- 2 * land_root_rel_tol + h_rounding_units * (.Machine$double.eps / 2)
+  reach <- relative * size + 2 * pmin(land_root_abs_tol, h_tol_scale * s / root_nu)
+  s >= h_min_s & reach * root_nu / s <= h_max_error * pmax(1, abs(h))
+}
+
+# NaN values are of four kinds, each with its warning: levels near 0 whose tail the native
+# routine cannot resolve (too extreme for its accuracy); an s below h_min_s; an H that the
+# root's digits cannot hold (above); and the others, where Land's equation has no root
+# within the method's search (beyond its reach).
+warn_unreached <- function(bad, unresolved, n, s, p, call) {
   extreme <- bad & p < core_tail_floor
-  for (kind in c("accuracy", "reach")) {
-    these <- if (kind == "accuracy") extreme else bad & !extreme
+  tiny <- unresolved & s < h_min_s
+  kinds <- list(
+    list(extreme, "Land's H is at a level too extreme for the method's accuracy"),
+    list(tiny, "Land's H is not resolved for s below 1e-150, where s^2 underflows,"),
+    list(unresolved & !tiny, paste(
+      "Land's H cannot be held to 1e-9 by the digits of the root of Land's equation, with",
+      "s * sqrt(n - 1) so large,")),
+    list(bad & !extreme, "Land's H is beyond the method's reach"))
+  for (kind in kinds) {
+    these <- kind[[1]]
     if (!any(these)) next
     i <- which(these)[1L]
     warning(simpleWarning(sprintf(
-      if (kind == "accuracy") {
-        "Land's H is at a level too extreme for the method's accuracy for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned"
-      } else {
-        "Land's H is beyond the method's reach for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned"
-      },
+      "%s for %d of %d values (first: n = %s, s = %s, p = %s); NaN returned", kind[[2]],
       sum(these), length(these), format(n[i]), format(s[i]), format_level(p[i])), call))
   }
 }
@@ -37,12 +64,17 @@ land_h <- function(n, s, p = 0.95, cores = 1L, cl = NULL,
   p <- rep_len(as.double(p), len)
   out <- rep(NA_real_, len)
   ok <- !is.na(n) & !is.na(s) & !is.na(p)
-  if (any(ok)) {
+  # Without missing values the vectors go as they are: a subset would copy them.
+  if (all(ok)) {
+    out <- h_dispatch(n, s, p, where$cores, where$cl, where$progress)
+  } else if (any(ok)) {
     out[ok] <- h_dispatch(n[ok], s[ok], p[ok], where$cores, where$cl, where$progress)
   }
   unreached <- ok & is.nan(out)
-  if (any(unreached)) {
-    warn_unreached(unreached, n, s, p, call)
+  unresolved <- ok & !unreached & !h_resolved(out, n, s)
+  out[unresolved] <- NaN
+  if (any(unreached | unresolved)) {
+    warn_unreached(unreached, unresolved, n, s, p, call)
   }
   if (len) {
     attributes(out) <- shape

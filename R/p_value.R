@@ -122,8 +122,10 @@ small_tilt_p_value <- function(point, alternative) {
     # 1 - tail has a relative error smaller by tail / (1 - tail).
     error <- error * tail / (1 - tail)
   }
-  list(p = p, error = error,
-       preferred = isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
+  # An infinite tilt (s^2 beyond the double range) leaves the expansion nothing to say; the
+  # search then finds the limits out of reach.
+  list(p = p, error = error, preferred = is.finite(remainder) &&
+         isTRUE(remainder <= max(small_tilt_tol, search_error, na.rm = TRUE)))
 }
 
 # The root search over the level through the limits.
@@ -134,24 +136,28 @@ small_tilt_p_value <- function(point, alternative) {
 # H that puts a limit at mu: mu is the upper limit at confidence 1 - P* and the lower limit
 # at confidence P*. The p-value is P* for "less", 1 - P* for "greater" and twice the smaller
 # of the two for "two.sided", so that mu lies outside the 1 - alpha interval exactly when
-# p < alpha. The root is sought for the smaller tail pi = min(P*, 1 - P*), on the logit
+# p < alpha. The root is sought for the smaller tail, tail_p = min(P*, 1 - P*), on the logit
 # scale, so that a small p-value is found to a relative accuracy.
 #
 # The native routine receives a level and takes its complement, so the tail it really
-# evaluates is 1 - (1 - pi), a multiple of 2^-53: near 1e-10 neighbouring levels lie 1e-6
-# apart in relative terms, near 1e-15 a tenth. Each point of the search is therefore moved
-# to the level that is actually evaluated, and the root is interpolated between the
+# evaluates is 1 - (1 - tail_p), a multiple of 2^-53: near 1e-10 neighbouring levels lie
+# 1e-6 apart in relative terms, near 1e-15 a tenth. Each point of the search is therefore
+# moved to the level that is actually evaluated, and the root is interpolated between the
 # closest levels either side.
 #
 # Its accuracy, on the logit scale: an error dH in H moves the root by dH / slope, slope
 # being H's slope there (measured over the last step of the walk); dH is the error dx on
 # the log scale times sqrt(nu) / s, large when s is small. When mu lies below the limits at
 # confidence 1/2, the limit that meets it has its tail accumulated up towards 1 with the
-# absolute error upper_tail_abs_error(n, s), which moves the root by that over pi; a small
-# p-value there is sought only down to the tail at which that is half the resolution, and
-# below it the p-value is a bound. Where the levels either side are far apart, the
+# absolute error upper_tail_abs_error(n, s), which moves the root by that over tail_p; a
+# small p-value there is sought only down to the tail at which that is half the resolution,
+# and below it the p-value is a bound. Where the levels either side are far apart, the
 # interpolation between them adds its own error (see interpolation_error()); a root that
 # it leaves unresolved is bounded by the nearest level at which the limit is short of mu.
+#
+# The steps: search_state() holds what the search knows of the sample and of the points it
+# has evaluated, search_walk() walks down from the middle until a limit reaches mu, and
+# search_settle() turns the root it brackets into the p-value, a bound or NA.
 p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
   nu <- n - 1
   h <- (log(mu) - ybar - s * s / 2) * sqrt(nu) / s
@@ -163,88 +169,131 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
       format(n), format(s)), call))
     return(NA_real_)
   }
-  # upper: mu lies above the limits at confidence 1/2, so pi = P* and the limit that meets
-  # mu is the upper limit at confidence 1 - pi; otherwise pi = 1 - P*, the lower limit.
-  upper <- h > h_mid
-  fa <- if (upper) h_mid - h else h - h_mid
-  # d(logit_tail(u)) >= 0 when the one-sided interval at confidence 1 - pi towards mu
-  # reaches mu; d decreases as u grows. Every point is kept for interpolation_error().
-  seen <- list(u = 0, f = fa)
-  d <- function(u) {
-    pi <- logit_tail(u)
-    f <- if (upper) lands_C(s, nu, 1 - pi) - h else h - lands_C(s, nu, pi)
-    seen$u <<- c(seen$u, u)
-    seen$f <<- c(seen$f, f)
-    f
+  search <- search_state(n, ybar, s, mu, dx, alternative, h, h_mid)
+  if (search$fa == 0) {
+    return(search_from_tail(search, 0.5))
   }
-  from_tail <- function(pi) {
-    switch(alternative,
-      two.sided = min(1, 2 * pi),
-      less = if (upper) pi else 1 - pi,
-      greater = if (upper) 1 - pi else pi)
-  }
-  # Whether the p-value is the small tail itself (needing it to a relative accuracy) or
-  # one minus it (needing it only to an absolute accuracy).
-  small <- alternative == "two.sided" || (alternative == "less") == upper
-  dh <- dx * sqrt(nu) / s
-  tail_error <- if (upper) 0 else upper_tail_abs_error(n, s)
-  # The error of the root on the logit scale at tail pi, from H's error and the tail's,
-  # and the relative error of the p-value that an error e in the logit gives.
-  logit_error <- function(pi, slope) dh / slope + tail_error / (pi * (1 - pi))
-  p_error <- function(pi, e) (1 - pi) * e * (if (small) 1 else pi / (1 - pi))
-  # The error of the p-value at tail pi, with the tilted t distribution's own
-  # and that of a tail near an end of the range; when it exceeds the resolution, NA with
-  # its cause.
-  end_error <- end_rel_error(n, ybar, s, mu)
-  tilted_error <- function(pi) {
-    (tilted_rel_error + end_error) * (if (small) 1 else pi / (1 - pi))
-  }
-  unresolved <- function(pi, slope) {
-    # An H that did not grow over the step has an error that swamps its change.
-    search <- if (slope > 0) p_error(pi, logit_error(pi, slope)) else Inf
-    tilted <- tilted_error(pi)
-    if (search + tilted <= p_value_resolution) {
-      return(NULL)
-    }
-    cause <- if (tilted <= search) "sdlog" else "end"
-    p_unresolved(n, s, search + tilted, cause, call)
-  }
-  # The p-value at the root found in a bracket whose ends are [b, a] of the walk.
-  settle <- function(root, slope) {
-    pi <- logit_tail(root$u)
-    flagged <- unresolved(pi, slope)
-    if (!is.null(flagged)) {
-      return(flagged)
-    }
-    if (p_error(pi, logit_error(pi, slope) + interpolation_error(root, seen)) +
-        tilted_error(pi) > p_value_resolution) {
-      # The levels either side are too far apart to place the root between them; the
-      # larger, at which the limit is still short of mu, bounds it.
-      return(p_floor_bound(from_tail(evaluated_tail(root$hi)), small, TRUE, n, s, call))
-    }
-    from_tail(pi)
-  }
-  # A d within this of 0 is the rounding of H: the level is then the root.
-  tol_f <- 1e-13 * (1 + abs(h))
+  search_walk(search, call)
+}
 
-  if (fa == 0) {
-    return(from_tail(0.5))
+# The state of a search, an environment so that the points it evaluates are kept for
+# interpolation_error(). upper: mu lies above the limits at confidence 1/2, so tail_p = P*
+# and the limit that meets mu is the upper limit at confidence 1 - tail_p; otherwise
+# tail_p = 1 - P*, the lower limit. small: the p-value is the small tail itself (needed to a
+# relative accuracy) rather than one minus it (needed only to an absolute accuracy). fa is
+# the distance (search_distance()) at the middle, logit 0.
+search_state <- function(n, ybar, s, mu, dx, alternative, h, h_mid) {
+  search <- new.env(parent = emptyenv())
+  search$n <- n
+  search$s <- s
+  search$nu <- n - 1
+  search$h <- h
+  search$alternative <- alternative
+  search$upper <- h > h_mid
+  search$fa <- if (search$upper) h_mid - h else h - h_mid
+  search$small <- alternative == "two.sided" || (alternative == "less") == search$upper
+  search$dh <- dx * sqrt(search$nu) / s
+  search$tail_error <- if (search$upper) 0 else upper_tail_abs_error(n, s)
+  search$end_error <- end_rel_error(n, ybar, s, mu)
+  # A distance within this of 0 is the rounding of H: the level is then the root.
+  search$tol_f <- 1e-13 * (1 + abs(h))
+  search$seen <- list(u = 0, f = search$fa)
+  search
+}
+
+# d(u) >= 0 when the one-sided interval at confidence 1 - tail_p towards mu, tail_p the
+# tail at logit u, reaches mu; d decreases as u grows. Every point is kept.
+search_distance <- function(search, u) {
+  tail_p <- logit_tail(u)
+  f <- if (search$upper) {
+    lands_C(search$s, search$nu, 1 - tail_p) - search$h
+  } else {
+    search$h - lands_C(search$s, search$nu, tail_p)
   }
-  # Walk down from the middle in steps of 2 on the logit scale (a factor of about 7.4 in
-  # pi) until the interval reaches mu; the levels near 0, which are costly and may lie
-  # beyond the method's reach, are visited only when the p-value lies there. The walk ends
-  # at the smallest level the routine can take, or, for a small p-value from a tail
-  # accumulated towards 1, at the smallest tail it resolves to the resolution and the
-  # native routine computes at all (rounded up to two digits, so that the bound it gives
-  # reads plainly).
-  accuracy_floor <- small && !upper
-  tail_floor <- if (accuracy_floor) {
-    min(0.25, round_up(max(2 * tail_error / p_value_resolution, core_tail_floor * (1 + 1e-9))))
+  search$seen <- list(u = c(search$seen$u, u), f = c(search$seen$f, f))
+  f
+}
+
+# The p-value of the alternative from the smaller tail.
+search_from_tail <- function(search, tail_p) {
+  switch(search$alternative,
+    two.sided = min(1, 2 * tail_p),
+    less = if (search$upper) tail_p else 1 - tail_p,
+    greater = if (search$upper) 1 - tail_p else tail_p)
+}
+
+# The error of the root on the logit scale at tail tail_p, from H's error and the tail's;
+# the relative error of the p-value that an error e in the logit gives; and the relative
+# error of the p-value from the tilted t distribution's own error and that of a tail near
+# an end of the range.
+search_logit_error <- function(search, tail_p, slope) {
+  search$dh / slope + search$tail_error / (tail_p * (1 - tail_p))
+}
+search_p_error <- function(search, tail_p, e) {
+  (1 - tail_p) * e * (if (search$small) 1 else tail_p / (1 - tail_p))
+}
+search_tilted_error <- function(search, tail_p) {
+  (tilted_rel_error + search$end_error) * (if (search$small) 1 else tail_p / (1 - tail_p))
+}
+
+# NA with its cause for a p-value at tail tail_p whose error exceeds the resolution, or
+# NULL when it is resolved. An H that did not grow over the step has an error that swamps
+# its change.
+search_unresolved <- function(search, tail_p, slope, call) {
+  search_error <- if (slope > 0) {
+    search_p_error(search, tail_p, search_logit_error(search, tail_p, slope))
+  } else {
+    Inf
+  }
+  tilted <- search_tilted_error(search, tail_p)
+  if (search_error + tilted <= p_value_resolution) {
+    return(NULL)
+  }
+  cause <- if (tilted <= search_error) "sdlog" else "end"
+  p_unresolved(search$n, search$s, search_error + tilted, cause, call)
+}
+
+# The p-value at the root found in a bracket whose ends are [b, a] of the walk.
+search_settle <- function(search, root, slope, call) {
+  tail_p <- logit_tail(root$u)
+  flagged <- search_unresolved(search, tail_p, slope, call)
+  if (!is.null(flagged)) {
+    return(flagged)
+  }
+  interpolation <- interpolation_error(root, search$seen)
+  if (search_p_error(search, tail_p, search_logit_error(search, tail_p, slope) + interpolation) +
+      search_tilted_error(search, tail_p) > p_value_resolution) {
+    # The levels either side are too far apart to place the root between them; the
+    # larger, at which the limit is still short of mu, bounds it.
+    return(p_floor_bound(search_from_tail(search, evaluated_tail(root$hi)), search$small, TRUE,
+                         search$n, search$s, call))
+  }
+  search_from_tail(search, tail_p)
+}
+
+# The smallest tail the walk goes down to: the smallest level the routine can take, or,
+# for a small p-value from a tail accumulated towards 1, the smallest tail it resolves to
+# the resolution and the native routine computes at all (rounded up to two digits, so that
+# the bound it gives reads plainly).
+search_tail_floor <- function(search) {
+  if (search$small && !search$upper) {
+    min(0.25, round_up(max(2 * search$tail_error / p_value_resolution,
+                           core_tail_floor * (1 + 1e-9))))
   } else {
     2^-53
   }
-  u_floor <- stats::qlogis(tail_floor)
+}
+
+# Walks down from the middle in steps of 2 on the logit scale (a factor of about 7.4 in
+# the tail) until the interval reaches mu, then settles the root between the last two
+# points; the levels near 0, which are costly and may lie beyond the method's reach, are
+# visited only when the p-value lies there. The walk ends at the tail floor.
+search_walk <- function(search, call) {
+  d <- function(u) search_distance(search, u)
+  settle <- function(root, slope) search_settle(search, root, slope, call)
+  u_floor <- stats::qlogis(search_tail_floor(search))
   a <- 0
+  fa <- search$fa
   repeat {
     # The floor is decided before the step is moved onto the grid of levels, which may
     # put it on either side of u_floor.
@@ -252,41 +301,51 @@ p_value_search <- function(n, ybar, s, mu, dx, alternative, call) {
     b <- evaluated_logit(max(a - 2, u_floor))
     fb <- d(b)
     if (is.nan(fb)) {
-      return(p_bound(a, fa, b, d, tol_f, settle, function(a, b) {
-        if (!small && evaluated_tail(a) <= p_value_resolution) {
-          # The p-value is 1 - pi with pi below a tail this small: it is fixed to the
-          # resolution.
-          return(from_tail(evaluated_tail(a) / 2))
-        }
-        p_floor_bound(from_tail(evaluated_tail(a)), small,
-                      !upper && evaluated_tail(b) < core_tail_floor, n, s, call)
-      }))
+      return(p_bound(a, fa, b, d, search$tol_f, settle,
+                     function(a, b) search_reach_bound(search, a, b, call)))
     }
     if (fb >= 0) {
       break
     }
-    if (!small && logit_tail(b) < 1e-10) {
-      # The p-value is 1 - pi with pi below 1e-10, which fixes it to that accuracy.
-      return(from_tail(logit_tail(b) / 2))
+    if (!search$small && logit_tail(b) < 1e-10) {
+      # The p-value is 1 - tail_p with tail_p below 1e-10, which fixes it to that accuracy.
+      return(search_from_tail(search, logit_tail(b) / 2))
     }
     if (at_floor) {
-      slope <- (fb - fa) / (a - b)
-      pi <- logit_tail(b)
-      flagged <- unresolved(pi, slope)
-      if (!is.null(flagged)) {
-        return(flagged)
-      }
-      if (fb > -slope * logit_error(pi, slope)) {
-        # Short of mu by less than its own error: the p-value is this tail, to the
-        # resolution.
-        return(from_tail(pi))
-      }
-      return(p_floor_bound(from_tail(evaluated_tail(b)), small, accuracy_floor, n, s, call))
+      return(search_at_floor(search, (fb - fa) / (a - b), b, fb, call))
     }
     a <- b
     fa <- fb
   }
-  settle(logit_root(b, fb, a, fa, d, tol_f), (fb - fa) / (a - b))
+  settle(logit_root(b, fb, a, fa, d, search$tol_f), (fb - fa) / (a - b))
+}
+
+# The p-value where the walk reached its floor b with the limit still short of mu by -fb,
+# slope being the walk's last step.
+search_at_floor <- function(search, slope, b, fb, call) {
+  tail_p <- logit_tail(b)
+  flagged <- search_unresolved(search, tail_p, slope, call)
+  if (!is.null(flagged)) {
+    return(flagged)
+  }
+  if (fb > -slope * search_logit_error(search, tail_p, slope)) {
+    # Short of mu by less than its own error: the p-value is this tail, to the resolution.
+    return(search_from_tail(search, tail_p))
+  }
+  p_floor_bound(search_from_tail(search, evaluated_tail(b)), search$small,
+                search$small && !search$upper, search$n, search$s, call)
+}
+
+# The bound for a p-value beyond the method's reach, where the limit is short of mu at
+# logit a and cannot be computed at b (see p_bound()).
+search_reach_bound <- function(search, a, b, call) {
+  if (!search$small && evaluated_tail(a) <= p_value_resolution) {
+    # The p-value is 1 - tail_p with tail_p below a tail this small: it is fixed to the
+    # resolution.
+    return(search_from_tail(search, evaluated_tail(a) / 2))
+  }
+  p_floor_bound(search_from_tail(search, evaluated_tail(a)), search$small,
+                !search$upper && evaluated_tail(b) < core_tail_floor, search$n, search$s, call)
 }
 
 # x rounded up to two significant digits.

@@ -99,14 +99,33 @@ step_edges <- function(lo, hi, depth_at) {
   sort(edges)
 }
 
+# The quantiles of x = s / sigma, sqrt(chi-squared on nu degrees of freedom / nu), that
+# leave power_tail in each tail: the ends of the power's integral.
+x_range <- function(nu) {
+  c(sqrt(stats::qchisq(power_tail, nu) / nu),
+    sqrt(stats::qchisq(power_tail, nu, lower.tail = FALSE) / nu))
+}
+
+# Whether the power at each sample size in n can be integrated at all: the quantiles of x
+# lie about 9 / sqrt(nu) apart, and from n of about 3e33 on they are the same double, x
+# being 1 to its last bit, so that the integral has no width to work on (it came out 0,
+# and at 1e308, where 2 nu overflows, it stopped with a non-finite integrand).
+power_resolved <- function(n) {
+  vapply(n, function(size) {
+    ends <- x_range(size - 1)
+    ends[1] < ends[2]
+  }, NA)
+}
+
 # The one-sided power at one whole n >= 3: the integral over x = s / sigma of the conditional
 # power times the density of x, 2 nu x dchisq(nu x^2, nu), between the quantiles of x that
 # leave power_tail in each tail, in pieces split at the step's edges, each piece asked for
 # its share of power_tol.
 land_power <- function(n, sigma, ratio, conf.level, alternative, call, status) {
   nu <- n - 1
-  lo <- sqrt(stats::qchisq(power_tail, nu) / nu)
-  hi <- sqrt(stats::qchisq(power_tail, nu, lower.tail = FALSE) / nu)
+  ends <- x_range(nu)
+  lo <- ends[1]
+  hi <- ends[2]
   cond <- function(x) conditional_power(x, n, sigma, ratio, conf.level, alternative, status)
   depth_at <- function(x) pmin(pmax(stats::qnorm(cond(x)), -40), 40)
   ends <- c(lo, step_edges(lo, hi, depth_at), hi)
@@ -258,7 +277,9 @@ land_ratio <- function(target, n, sigma, conf.level, alternative, direction, cal
     return(exp(direction * near))
   }
   repeat {
-    out <- min(2 * near, far)
+    # The bound may reach the target at ratio = 1 itself (a target at the size of the test,
+    # 1 - conf.level, to its last bits): doubling then starts from the tolerance, not 0.
+    out <- min(max(2 * near, ratio_tol), far)
     f_out <- power_at(out)
     if (f_out >= 0) break
     if (out >= far) {
@@ -337,6 +358,11 @@ power_land_test <- function(n = NULL, sdlog, ratio = NULL, conf.level = 0.95, po
   }
   if (unknown == "ratio") {
     check_ratio_unknown(n, power, conf.level, call)
+    if (!power_resolved(n)) {
+      stop_arg(call, "'n' = ", format(n), " is too large to compute ratio: at so large a ",
+               "sample s / sdlog is 1 to the last digit of double precision, and the power ",
+               "cannot be integrated")
+    }
   }
 
   status <- power_status(progress)
@@ -347,7 +373,16 @@ power_land_test <- function(n = NULL, sdlog, ratio = NULL, conf.level = 0.95, po
                 "sdlog is the standard deviation of the logarithms")
   if (unknown == "power") {
     n <- as.double(n)
+    resolved <- power_resolved(n)
+    if (!all(resolved)) {
+      warning(simpleWarning(sprintf(
+        "the power for n = %s (%d of %d sizes) cannot be computed: at so large a sample s / sdlog is 1 to the last digit of double precision, and its distribution cannot be integrated; it is NA",
+        format(n[!resolved][1L]), sum(!resolved), length(n)), call))
+    }
     power <- vapply(seq_along(n), function(i) {
+      if (!resolved[i]) {
+        return(NA_real_)
+      }
       status$stage(sprintf("power_land_test: the power at n = %s%s", format(n[i]),
                            if (length(n) > 1L) sprintf(" (%d of %d)", i, length(n)) else ""))
       test_power(n[i], sdlog, ratio, conf.level, alternative, call, status)

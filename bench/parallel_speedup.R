@@ -89,8 +89,10 @@ targets <- list(table = c("8" = 0.75), values = c("8" = 0.8, "15" = 0.7))
 for (name in names(jobs)) {
   job <- jobs[[name]]
   times <- matrix(NA_real_, rounds, length(cores), dimnames = list(NULL, cores))
+  loads <- character(rounds)
   reference <- NULL
   for (r in seq_len(rounds)) {
+    loads[r] <- strsplit(load_average(), " ")[[1L]][1L]
     for (k in cores) {
       times[r, as.character(k)] <- elapsed(h <- job$run(k))
       if (is.null(reference)) reference <- h
@@ -109,6 +111,7 @@ for (name in names(jobs)) {
                 if (is.na(target)) "" else sprintf(">= %.2f", target),
                 paste(sprintf("%.3f", times[, key]), collapse = " ")))
   }
+  cat(sprintf("  load average (1 min) at the start of each round: %s\n", paste(loads, collapse = " ")))
   cat("  values identical to the serial run at every number of cores\n\n")
 }
 cat(sprintf("load average at the end (1, 5, 15 min): %s\n", load_average()))

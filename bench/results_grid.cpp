@@ -142,6 +142,56 @@ int main(int argc, char** argv) {
     });
   }
 
+  // The noncentral t and the exposure statistics: both tails (one far out), the searches in
+  // t and delta, and each statistic at one sample.
+  for (double nu : {2.0, 9.0, 1e6}) {
+    for (double delta : {-3.0, 0.0, 1.5, 1e4}) {
+      for (double t : {-2.0, 1.0, 40.0}) {
+        const double x = delta == 1e4 ? delta + t : t;
+        row("noncentral_t_cdf", {nu, delta, x},
+            [=] { value(land::noncentral_t_cdf(nu, delta, x)); });
+        row("noncentral_t_ccdf", {nu, delta, x},
+            [=] { value(land::noncentral_t_ccdf(nu, delta, x)); });
+      }
+      for (double p : {1e-10, 0.5, 0.95}) {
+        row("noncentral_t_quantile", {nu, delta, p},
+            [=] { value(land::noncentral_t_quantile(nu, delta, p)); });
+        row("noncentral_t_delta", {nu, delta, p},
+            [=] { value(land::noncentral_t_delta(nu, delta, p)); });
+      }
+    }
+  }
+  for (double n : {3.0, 6.0, 20.0, 2000.0}) {
+    for (double coverage : {0.9, 0.95}) {
+      for (double conf : {0.7, 0.95}) {
+        row("tolerance_factor", {n, coverage, conf},
+            [=] { value(land::tolerance_factor(n, coverage, conf)); });
+      }
+    }
+  }
+  row("percentile_estimate", {1.5, 0.8, 0.95},
+      [] { value(land::percentile_estimate(1.5, 0.8, 0.95)); });
+  row("percentile_lcl", {10, 1.5, 0.8, 0.95, 0.95},
+      [] { value(land::percentile_lcl(10, 1.5, 0.8, 0.95, 0.95)); });
+  row("percentile_ucl", {10, 1.5, 0.8, 0.95, 0.95},
+      [] { value(land::percentile_ucl(10, 1.5, 0.8, 0.95, 0.95)); });
+  row("percentile_interval", {10, 1.5, 0.8, 0.95, 0.9}, [] {
+    const land::interval r = land::percentile_interval(10, 1.5, 0.8, 0.95, 0.9);
+    value(r.lower);
+    value(r.upper);
+  });
+  row("exceedance_estimate", {1.5, 0.8, 10},
+      [] { value(land::exceedance_estimate(1.5, 0.8, 10)); });
+  row("exceedance_lcl", {10, 1.5, 0.8, 10, 0.95},
+      [] { value(land::exceedance_lcl(10, 1.5, 0.8, 10, 0.95)); });
+  row("exceedance_ucl", {10, 1.5, 0.8, 10, 0.95},
+      [] { value(land::exceedance_ucl(10, 1.5, 0.8, 10, 0.95)); });
+  row("exceedance_interval", {10, 1.5, 0.8, 10, 0.9}, [] {
+    const land::interval r = land::exceedance_interval(10, 1.5, 0.8, 10, 0.9);
+    value(r.lower);
+    value(r.upper);
+  });
+
   if (out != stdout) std::fclose(out);
   return 0;
 }

@@ -59,10 +59,16 @@ land_h(n, s, p = 0.95, cores = 1L, cl = NULL,
   \strong{Accuracy.} The root of Land's equation is found to an absolute
   \eqn{5 \times 10^{-15}}{5e-15} on the log scale, so the limits are accurate to about
   that relative to their value, whatever \code{s} is. H divides that root by
-  \eqn{s/\sqrt{n - 1}}{s/sqrt(n - 1)}, so its absolute error is about
-  \eqn{10^{-14}\sqrt{n - 1}/s}{1e-14 sqrt(n - 1)/s}: H loses accuracy for \code{s}
-  below about \eqn{10^{-6}} (at \eqn{s = 10^{-12}} it is meaningless) while the limits
-  computed from it stay right. Levels within about \eqn{10^{-6}} of 0 lose digits (about
+  \eqn{s/\sqrt{n - 1}}{s/sqrt(n - 1)}; where that is small the root is found to
+  \eqn{10^{-10}}{1e-10} of it instead, so that H is right to about
+  \eqn{10^{-10}}{1e-10} for every \code{s} down to \eqn{10^{-150}}{1e-150}. With very
+  many observations the root lies at \eqn{-s^2/2 - s H/\sqrt{n - 1}}{-s^2/2 - s H/sqrt(n - 1)}
+  and its last digits hold H: where they cannot hold it to \eqn{10^{-9}}{1e-9} of
+  \eqn{\max(1, |H|)}{max(1, |H|)} (\eqn{s\sqrt{n - 1}}{s sqrt(n - 1)} beyond about
+  \eqn{1.2 \times 10^6}{1.2e6}, from \eqn{n = 10^{13}}{n = 1e13} at \eqn{s = 1}), and for
+  \code{s} below \eqn{10^{-150}}{1e-150}, where \eqn{s^2} underflows, the value is
+  \code{NaN} and a warning names the cause; the limits of \code{\link{land_ci}} need only
+  the root and stay right. Levels within about \eqn{10^{-6}} of 0 lose digits (about
   \eqn{10^{-10}} relative at \eqn{10^{-6}}{1e-6}, more below) because the tail they need
   is accumulated up towards 1 in the distribution function.
 

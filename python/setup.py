@@ -54,7 +54,13 @@ def public_functions():
             for name, kind, args in pattern.findall(text)]
 
 
-OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2}
+OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2, "checked": 2, "checked_pair": 4}
+
+
+def public_constants():
+    """The names of the constants of land.h (constexpr doubles), which the module exports."""
+    with open(os.path.join(core, "land.h"), encoding="utf-8") as f:
+        return re.findall(r"^constexpr double (\w+) =", f.read(), re.MULTILINE)
 
 
 def native_stub():
@@ -65,13 +71,16 @@ def native_stub():
     for name, kind, args in public_functions():
         if kind in OUTPUTS:
             params = ", ".join(f"{a}: ArrayLike" for a in args)
-            result = "Any" if OUTPUTS[kind] == 1 else "tuple[Any, Any]"
+            result = ("Any" if OUTPUTS[kind] == 1
+                      else "tuple[" + ", ".join(["Any"] * OUTPUTS[kind]) + "]")
             lines.append(f"def {name}({params}, /, out: Any = ..., *, where: ArrayLike = ..., "
                          f"**kwargs: Any) -> {result}: ...")
         elif kind == "count":
             lines.append(f"def {name}() -> int: ...")
         else:
             lines.append(f"def {name}() -> None: ...")
+    lines += [f"{name}: float" for name in public_constants()]
+    lines += ["status_names: tuple[str, ...]", "status_causes: tuple[str, ...]"]
     return "\n".join(lines) + "\n"
 
 

@@ -1,8 +1,9 @@
 // Velbrook: exact inference on the mean of a lognormal distribution by Land's method.
 //
 // The public native interface. Every function takes and returns doubles (a pair as
-// `land::interval` or `land::sample_size`), raises nothing for bad arguments and answers
-// NaN outside its domain. The only process-wide state is a count of integrand evaluations.
+// `land::interval` or `land::sample_size`, a value with its status as `land::checked`),
+// raises nothing for bad arguments and answers NaN outside its domain. The only
+// process-wide state is a count of integrand evaluations.
 #ifndef VELBROOK_LAND_H
 #define VELBROOK_LAND_H
 
@@ -92,6 +93,155 @@ double lognormal_power_greater(double n, double sigma, double ratio, double conf
 // accuracy cannot resolve.
 sample_size lognormal_sample_size_less(double sigma, double ratio, double conf, double power);
 sample_size lognormal_sample_size_greater(double sigma, double ratio, double conf, double power);
+
+// The noncentral t distribution with nu > 0 (real) degrees of freedom and noncentrality
+// delta: T = (Z + delta)/sqrt(X/nu), Z standard normal independent of X, chi-squared on nu
+// degrees of freedom. Its distribution function P(T <= t) and upper tail P(T > t), each
+// integrated from its own end so that a small tail keeps its relative accuracy (t = +-inf
+// allowed; a tail below the normal range of doubles is 0); its p-quantile; and the delta at
+// which P(T <= t) = p. NaN unless 1e-300 <= nu <= 1e300, delta (for the last, t) is finite,
+// t is not NaN and 0 < p < 1, and where a tail cannot be held to 1e-12 of itself or a
+// search does not meet its tolerance.
+double noncentral_t_cdf(double nu, double delta, double t);
+double noncentral_t_ccdf(double nu, double delta, double t);
+double noncentral_t_quantile(double nu, double delta, double p);
+double noncentral_t_delta(double nu, double t, double p);
+
+// Exposure statistics of a lognormal sample of n >= 3 (real) whose logarithms have mean ybar
+// and standard deviation s > 0, from the noncentral t with n - 1 degrees of freedom; NaN
+// outside the domain (every level in (0, 1), a limit 0 < limit < inf).
+// The tolerance factor K = t'_conf(n - 1, z_coverage sqrt(n))/sqrt(n), t' the noncentral t
+// quantile: exp(ybar + K s) is the upper tolerance limit that covers the proportion coverage
+// of the distribution with confidence conf, and the upper confidence limit of its
+// coverage-quantile.
+double tolerance_factor(double n, double coverage, double conf);
+// The p-quantile of the distribution, exp(ybar + z_p s), and its exact confidence limits:
+// the upper exp(ybar + s t'_conf(n - 1, z_p sqrt(n))/sqrt(n)), the lower with the quantile
+// at 1 - conf, the equal-tailed pair with the quantiles at (1 - conf)/2 and (1 + conf)/2.
+double percentile_estimate(double ybar, double s, double p);
+double percentile_lcl(double n, double ybar, double s, double p, double conf);
+double percentile_ucl(double n, double ybar, double s, double p, double conf);
+interval percentile_interval(double n, double ybar, double s, double p, double conf);
+// The exceedance fraction of a limit, the proportion of the distribution above it:
+// Phi((ybar - log limit)/s), and its exact confidence limits. With
+// t = sqrt(n)(ybar - log limit)/s the upper limit is Phi(delta/sqrt(n)) at the delta where
+// P(T <= t) = 1 - conf, the lower at P(T <= t) = conf, the equal-tailed pair at
+// (1 + conf)/2 and (1 - conf)/2.
+double exceedance_estimate(double ybar, double s, double limit);
+double exceedance_lcl(double n, double ybar, double s, double limit, double conf);
+double exceedance_ucl(double n, double ybar, double s, double limit, double conf);
+interval exceedance_interval(double n, double ybar, double s, double limit, double conf);
+
+// ---------------------------------------------------------------------------------------
+// The statistics of a sample summarised by n, ybar and s (the mean and standard deviation
+// of its logarithms), for the interfaces that report them: the estimate of the mean, the
+// limits and the p-values, each with a status that says why a value is NaN, infinite or 0.
+// The domain of these functions: n >= 3 finite, ybar finite, s > 0 finite, 0 < conf < 1,
+// 0 < mu < inf; outside it the value is NaN with status outside_domain.
+
+// What the method resolves, defined here once for the library and the interfaces.
+// Every root search of the library stops within root_rel_tol |x| + its absolute tolerance
+// of the root (Brent's per-iteration tolerance, the decimal 2 * 2.22e-16); that of Land's
+// equation, on the log scale, is land_root_abs_tol.
+constexpr double root_rel_tol = 4.44e-16;
+constexpr double land_root_abs_tol = 5e-15;
+// The quantiles of the tilted t, and so H and the one-sided and equal-tailed limits, are
+// NaN at levels above this one: the distribution function, accumulated up towards 1, no
+// longer resolves the upper tail to 1e-6 of itself.
+constexpr double max_resolved_level = 1 - 1e-7;
+// The tilted t's range ends where its density has fallen to e^-range_depth of its
+// reference level, so a p-value much below e^-700 (9.9e-305) is 0 or a subnormal: the
+// p-values are resolved down to pvalue_floor.
+constexpr double range_depth = 700;
+constexpr double pvalue_floor = 1e-300;
+// Finney's series is summed to at most this many terms, 2^24: enough for s^2/2 up to about
+// 1e7 when n is large (the series needs about s^2/2 + 40 s terms then), far more for small n.
+constexpr double finney_max_terms = 16777216;
+// A power is computed to within power_abs_tol, absolute, or is NaN: a target power closer to
+// 1 than this cannot be told from the powers that fall short of it.
+constexpr double power_abs_tol = 1e-10;
+
+// Why a value is what it is: ok for the method's answer, otherwise the cause of a NaN, an
+// infinity or a 0.
+enum class status : int {
+  ok,                       // the method's answer
+  outside_domain,           // an argument is NaN or outside the domain: NaN
+  level_rounds_to_one,      // the level the limit needs rounds to 1 in double precision: NaN
+  level_beyond_resolution,  // a quantile's level above max_resolved_level: NaN
+  beyond_reach,             // no root of Land's equation within its search, or a test
+                            // statistic beyond the double range: NaN
+  far_end_unresolved,       // the UMPU p-value's region has its far end too near an end of
+                            // the range to hold its tail: NaN
+  tail_below_resolution,    // a p-value below pvalue_floor, the range's resolution: 0
+  overflow,                 // above the largest double: +inf
+  underflow,                // below the smallest double: 0
+  series_unconverged,       // Finney's series needs more than finney_max_terms terms: NaN
+  root_digits_exhausted,    // H, not the limits: the digits of the root of Land's equation
+                            // cannot hold it to 1e-9 (s sqrt(n - 1) beyond about 1.2e6): NaN
+  sdlog_underflows,         // H for an s below 1e-150, whose square underflows: NaN
+};
+
+// The one table of the statuses, in the order of their codes: each status's name and the
+// cause as a phrase that completes a sentence about the value ("the upper limit ..."), for
+// the interfaces to word their warnings with.
+struct status_text {
+  status code;
+  const char* name;
+  const char* cause;
+};
+constexpr status_text status_table[] = {
+    {status::ok, "ok", "is resolved by Land's method"},
+    {status::outside_domain, "outside_domain", "has an argument outside its domain"},
+    {status::level_rounds_to_one, "level_rounds_to_one",
+     "cannot be computed: the level it needs rounds to 1 in double precision"},
+    {status::level_beyond_resolution, "level_beyond_resolution",
+     "is at a level too extreme for the accuracy of Land's method"},
+    {status::beyond_reach, "beyond_reach", "is beyond the reach of Land's method"},
+    {status::far_end_unresolved, "far_end_unresolved",
+     "lies at a level too extreme for the accuracy of Land's method"},
+    {status::tail_below_resolution, "tail_below_resolution",
+     "is below 1e-300, the smallest that Land's method resolves here"},
+    {status::overflow, "overflow", "exceeds the largest double (1.8e308)"},
+    {status::underflow, "underflow", "is below the smallest double (4.9e-324)"},
+    {status::series_unconverged, "series_unconverged",
+     "needs more than 16777216 terms of its series"},
+    {status::root_digits_exhausted, "root_digits_exhausted",
+     "cannot be held to 1e-9 by the digits of the root of Land's equation, with "
+     "s * sqrt(n - 1) so large"},
+    {status::sdlog_underflows, "sdlog_underflows",
+     "is not resolved for s below 1e-150, where s^2 underflows"},
+};
+
+// A value with its status, and a pair of limits (lower first) with the status of each.
+struct checked {
+  double value;
+  status cause;
+};
+struct checked_interval {
+  double lower;
+  double upper;
+  status lower_cause;
+  status upper_cause;
+};
+
+// The minimum-variance unbiased estimate of the mean, exp(ybar) g_n(s^2/2) with Finney's
+// g_n(t) = 0F1(; (n - 1)/2; (n - 1)^2 t / (2n)), a little below exp(ybar + s^2/2); to a few
+// units in the last place over the whole double range (overflow: +inf, underflow: 0).
+checked lognormal_estimate(double n, double ybar, double s);
+// Land's H at the lower limit's level p, the value of H bit for bit, with its status: beside
+// the causes of a NaN limit, H has two of its own (root_digits_exhausted, sdlog_underflows),
+// where the limits, which use s H / sqrt(n - 1), are still resolved.
+checked H_checked(double n, double s, double p);
+// The limits and the p-values above, the same values bit for bit, each with its status.
+checked lognormal_lcl_checked(double n, double ybar, double s, double conf);
+checked lognormal_ucl_checked(double n, double ybar, double s, double conf);
+checked_interval lognormal_interval_equal_tailed_checked(double n, double ybar, double s,
+                                                         double conf);
+checked_interval lognormal_interval_umpu_checked(double n, double ybar, double s, double conf);
+checked lognormal_pvalue_less_checked(double n, double ybar, double s, double mu);
+checked lognormal_pvalue_greater_checked(double n, double ybar, double s, double mu);
+checked lognormal_pvalue_two_sided_checked(double n, double ybar, double s, double mu);
+checked lognormal_pvalue_umpu_checked(double n, double ybar, double s, double mu);
 
 }  // namespace land
 

@@ -25,8 +25,13 @@ double lognormal_ucl(double n, double ybar, double s, double conf) {
   return std::exp(land_limit(n, ybar, s, p));
 }
 
+// From the pair of H that the limits need, the roots to land_abs_tol (limit_h), whatever the
+// resolution of H itself.
 interval lognormal_interval_equal_tailed(double n, double ybar, double s, double conf) {
-  return data_scale_interval(H_two_sided_equal_tailed(n, s, conf), n, ybar, s);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (!(valid_sample(n, s) && conf > 0 && conf < 1)) return {nan, nan};
+  const double c = (1 - conf) * 0.5;
+  return data_scale_interval({limit_h(n, s, 1 - c), limit_h(n, s, c)}, n, ybar, s);
 }
 
 }  // namespace land

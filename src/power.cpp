@@ -13,8 +13,10 @@
 #include <cmath>
 #include <limits>
 
+#include "chi_law.h"
 #include "land.h"
 #include "land_equation.h"
+#include "log_gamma.h"
 #include "quadrature.h"
 #include "root.h"
 
@@ -23,16 +25,13 @@ namespace land {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double sqrt_half = 0.7071067811865476;
-constexpr double log_sqrt_2pi = 0.91893853320467274;
 
-// The error budget of one power, absolute (the power lies in [0, 1]): a power whose bound
-// below exceeds power_abs_tol is NaN. Its parts are the quadrature's own estimate, asked to
-// be at most quad_abs_tol; the two tails of the distribution of x left out, each with
-// probability at most power_tail (the integrand is at most 1 there); and the two bounds
-// the integrand keeps, for the nodes whose H is beyond the method's reach and for the
-// tolerance of the root of Land's equation.
-constexpr double power_abs_tol = 1e-10;
+// The error budget of one power is power_abs_tol of land.h, absolute (the power lies in
+// [0, 1]): a power whose bound below exceeds it is NaN. Its parts are the quadrature's own
+// estimate, asked to be at most quad_abs_tol; the two tails of the distribution of x left
+// out, each with probability at most power_tail (the integrand is at most 1 there); and the
+// two bounds the integrand keeps, for the nodes whose H is beyond the method's reach and for
+// the tolerance of the root of Land's equation.
 constexpr double quad_abs_tol = 5e-11;
 constexpr double power_tail = 1e-15;
 // Above screen_level, nodes whose conditional power at screen_level is below screen_floor
@@ -53,26 +52,19 @@ constexpr double bound_margin = 1e-9;
 // far above what the tails cut off from its integrals (power_tail) can blur.
 constexpr double resolvable_tail = 1e-9;
 
-double normal_cdf(double z) { return 0.5 * std::erfc(-z * sqrt_half); }
+// Stirling's series for the density of x takes its first four terms: the first left out is
+// below 1e-12 from a = 10 on, far inside the power's absolute budget.
+constexpr int power_stirling_terms = 4;
 
-// The z with normal_cdf(z) = p, -inf for p <= 0 and +inf for p >= 1 (NaN stays NaN). Only
-// the search's bound and its probes use it, so a root search is fast enough; the upper
-// half is solved through 1 - p, which is exact there.
-double normal_quantile(double p) {
+// The z with normal_cdf(z) = p, -inf for p <= 0 and +inf for p >= 1 (NaN stays NaN), the
+// ends the search's interpolation tells apart. Only the search's bound and its probes use
+// it, so a root search is fast enough; the upper half is solved through 1 - p, which is
+// exact there.
+double probe_normal_quantile(double p) {
   if (!(p > 0)) return std::isnan(p) ? nan : -INFINITY;
   if (!(p < 1)) return INFINITY;
-  if (p > 0.5) return -normal_quantile(1 - p);
+  if (p > 0.5) return -probe_normal_quantile(1 - p);
   return brent_root([p](double z) { return normal_cdf(z) - p; }, -40.0, 0.0, 1e-13);
-}
-
-// lgamma(a) - ((a - 1/2) log a - a + log sqrt(2 pi)), Stirling's remainder: from its series
-// for a >= 10 (the first omitted term is below 1e-12 there), directly below. Written apart so
-// that the density below does not lose the digits that cancel between lgamma(a) and
-// a log a for large a.
-double stirling_remainder(double a) {
-  if (a < 10) return std::lgamma(a) - ((a - 0.5) * std::log(a) - a + log_sqrt_2pi);
-  const double r = 1 / (a * a);
-  return (1.0 / 12 - r * (1.0 / 360 - r * (1.0 / 1260 - r * (1.0 / 1680)))) / a;
 }
 
 // The ends of the integral: points of x beyond which each tail of its distribution holds at
@@ -90,7 +82,7 @@ struct x_range {
 
 x_range integration_range(double a) {
   const double log_tail = std::log(power_tail);
-  const double lg_a = std::lgamma(a), lg_a1 = std::lgamma(a + 1);
+  const double lg_a = log_gamma(a), lg_a1 = log_gamma(a + 1);
   // Each function of v = log w rises (lower tail) or falls (upper tail) through log_tail.
   const auto lower_tail = [=](double v) {
     const double w = std::exp(v);
@@ -129,7 +121,7 @@ struct chi_ratio {
 
   explicit chi_ratio(double nu_)
       : nu(nu_), a(0.5 * nu_),
-        log_scale(std::log(2.0) + 0.5 * std::log(a) - log_sqrt_2pi - stirling_remainder(a)),
+        log_scale(chi_log_scale(a, power_stirling_terms)),
         range(integration_range(a)), count(0) {
     points[count++] = range.lower;
     const double v = 2 / (9 * nu);
@@ -227,7 +219,7 @@ struct power_plan {
   // is NaN.
   double conditional_z(double x, double p, double* excess) const {
     const double s = sigma * x;
-    *excess = s * H(n, s, h_level(p)) / root_nu;
+    *excess = s * limit_h(n, s, h_level(p)) / root_nu;
     return rejection_z(x, *excess);
   }
 
@@ -388,7 +380,7 @@ sample_size solve_n(alternative side, double sigma, double ratio, double conf, d
   if (!(valid_power(3, sigma, ratio, conf) && target > 0 && target < 1)) return none;
   // A power is known to power_abs_tol: a target closer to 1 cannot be told apart from it.
   if (target > 1 - power_abs_tol) return none;
-  const double log_ratio = std::log(ratio), z_conf = normal_quantile(conf);
+  const double log_ratio = std::log(ratio), z_conf = probe_normal_quantile(conf);
   const auto ruled_out = [&](double n) {
     return power_bound(side, n, sigma, log_ratio, conf, z_conf) < target - bound_margin;
   };
@@ -417,11 +409,11 @@ sample_size solve_n(alternative side, double sigma, double ratio, double conf, d
     lo = hi;
     p_lo = p_hi;
   }
-  const double z_target = normal_quantile(target);
+  const double z_target = probe_normal_quantile(target);
   bool moved_hi = false, moved_before = false, same_end = false;
   while (hi - lo > 1) {
     double probe = nan;
-    const double z_lo = normal_quantile(p_lo), z_hi = normal_quantile(p_hi);
+    const double z_lo = probe_normal_quantile(p_lo), z_hi = probe_normal_quantile(p_hi);
     if (!same_end && std::isfinite(z_lo) && std::isfinite(z_hi) && z_hi > z_lo) {
       const double root =
           std::sqrt(lo) + (z_target - z_lo) * (std::sqrt(hi) - std::sqrt(lo)) / (z_hi - z_lo);

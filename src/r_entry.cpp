@@ -4,10 +4,13 @@
 #include <R_ext/Rdynload.h>
 
 #include "land.h"
+#include "land_equation.h"
 
 // Land's H for a sample of nu + 1 observations with log standard deviation s, for the
-// upper limit at level p: R's tables index H by the level of the upper limit.
-double lands_C_cpp(double s, double nu, double p) { return land::H(nu + 1, s, 1 - p); }
+// upper limit at level p: R's tables index H by the level of the upper limit. Untested
+// (land::h_untested): R's limits and p-values use it with their own error bounds, and R's
+// land_h makes the test of H's resolution itself, to name its cause.
+double lands_C_cpp(double s, double nu, double p) { return land::h_untested(nu + 1, s, 1 - p); }
 
 // The arguments are converted last to first, each in its own statement, so that a call
 // with several bad arguments reports the last one whatever order a compiler would choose

@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "land.h"
+
 namespace land {
 
 // Whether x and y have one strict sign; false when either is 0 or NaN. The signs are
@@ -19,7 +21,7 @@ namespace land {
 inline bool same_strict_sign(double x, double y) { return (x > 0 && y > 0) || (x < 0 && y < 0); }
 
 // Relative part of the per-iteration tolerance: the decimal 2 * 2.22e-16, not 2^-51.
-constexpr double brent_rel_tol = 4.44e-16;
+constexpr double brent_rel_tol = root_rel_tol;
 constexpr int brent_max_iter = 200;
 
 // Brent's method (inverse quadratic interpolation, secant, bisection) for a root of f

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "land.h"
+#include "log_gamma.h"
 #include "root.h"
 
 namespace land {
@@ -113,36 +114,45 @@ double large_nu_tail(double nu, double t2) {
     return 0.5 * norm * sum;
   }
   const double x = nu / (t2 + nu), y = t2 / (t2 + nu);
-  const double front = std::exp(((0.5 * std::log(a) + log_ratio_excess) - std::lgamma(0.5)) -
+  const double front = std::exp(((0.5 * std::log(a) + log_ratio_excess) - log_gamma(0.5)) -
                                 w0 * a + std::log(y) * 0.5);
   return 0.5 * ((incomplete_beta_cf(a, 0.5, x) * front) / a);
+}
+
+// P(T <= -|t|) for 0 < nu where x = nu/(t^2 + nu) is 0 in doubles: t^2 overflows (|t| >= 2^512)
+// or nu is below 1e-15 of t^2. The tail is x^a/(2a B(a, 1/2)) to within a factor 1 + x,
+// a = nu/2, with log x = log nu - log(t^2 + nu) taken from log |t| instead of t^2. For nu
+// below about 2 it is still a normal double (1/(pi |t|) for nu = 1); an infinite t gives 0.
+double far_tail(double nu, double t, double t2) {
+  const double a = nu * 0.5;
+  const double log_x = std::log(nu) - 2 * std::log(std::fabs(t)) - std::log1p(nu / t2);
+  return 0.5 * (std::exp(((log_gamma(a + 0.5) - log_gamma(a)) - log_gamma(0.5)) + log_x * a) / a);
 }
 
 }  // namespace
 
 double students_t_cdf(double nu, double t) {
-  // t * t overflows for |t| >= 2^512, where x = 0 and the tail is exactly 0.
   const double t2 = t * t;
   const double x = nu / (t2 + nu);
   double tail;  // P(T <= -|t|) = I_x(nu/2, 1/2) / 2
   if (nu >= large_nu && nu < INFINITY && t2 > 0 && t2 < INFINITY) {
     tail = large_nu_tail(nu, t2);
   } else if (x <= 0) {
-    tail = 0;
+    tail = nu > 0 ? far_tail(nu, t, t2) : 0;
   } else if (nu > 0 && t2 > 0 && t2 < small_t2_fraction * nu) {
     // x within 1e-6 of 1: 1 - x rounded from x would keep only part of the digits of the
     // tail's distance from 1/2, and none once x rounds to 1 (t^2 below 2^-53 nu), so
     // 1 - x and log x are taken from t^2. The fraction's side of the switch point below.
     const double a = nu * 0.5;
     const double y = t2 / (t2 + nu);
-    const double front = std::exp(((std::lgamma(a + 0.5) - std::lgamma(a)) - std::lgamma(0.5)) -
+    const double front = std::exp(((log_gamma(a + 0.5) - log_gamma(a)) - log_gamma(0.5)) -
                                   std::log1p(t2 / nu) * a + std::log(y) * 0.5);
     tail = 0.5 * (1 - 2 * front * incomplete_beta_cf(0.5, a, y));
   } else if (x >= 1) {
     tail = 0.5;
   } else {  // also a NaN x
     const double a = nu * 0.5;
-    const double front = std::exp(((std::lgamma(a + 0.5) - std::lgamma(a)) - std::lgamma(0.5)) +
+    const double front = std::exp(((log_gamma(a + 0.5) - log_gamma(a)) - log_gamma(0.5)) +
                                   std::log(x) * a + std::log1p(-x) * 0.5);
     if (x < (a + 1) / ((a + 0.5) + 2)) {
       tail = 0.5 * ((incomplete_beta_cf(a, 0.5, x) * front) / a);
@@ -155,13 +165,24 @@ double students_t_cdf(double nu, double t) {
   return t <= 0 ? tail : 1 - tail;
 }
 
+// The quantile from a bracket [-h, h] widened fourfold until it holds the level. Tails as
+// heavy as those of few degrees of freedom put a quantile beyond the last half-width,
+// 4^498 = 2^996 (about 6.7e299), at small levels: it is then searched between that
+// half-width and the largest double on its side, and where the largest double does not
+// reach the level either, the quantile lies beyond the double range: -inf or +inf.
 double students_t_quantile(double nu, double p) {
   if (!(p > 0) || !(p < 1)) return std::numeric_limits<double>::quiet_NaN();
   const auto f = [nu, p](double t) { return students_t_cdf(nu, t) - p; };
   double h = bracket_first_half_width;
   for (int test = 1;; ++test) {
     if (!(f(-h) > 0) && !(f(h) < 0)) break;
-    if (test == bracket_max_tests) return std::numeric_limits<double>::quiet_NaN();
+    if (test == bracket_max_tests) {
+      constexpr double largest = std::numeric_limits<double>::max();
+      if (f(-h) > 0) {
+        return f(-largest) > 0 ? -INFINITY : brent_root(f, -largest, -h, quantile_abs_tol);
+      }
+      return f(largest) < 0 ? INFINITY : brent_root(f, h, largest, quantile_abs_tol);
+    }
     h *= bracket_widening;
   }
   return brent_root(f, -h, h, quantile_abs_tol);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "land.h"
 #include "quadrature.h"
 #include "root.h"
 
@@ -21,7 +22,7 @@ constexpr double edge_angle = 1.5707963267948866;
 // log(cos(edge_angle)) as the C library gives it in doubles.
 constexpr double log_cos_edge = -32.23088146791121;
 // The cutoffs sit where the log-density has fallen this far below the reference level.
-constexpr double cutoff_depth = 700;
+constexpr double cutoff_depth = range_depth;
 // exp of anything at or below this underflows to zero (or a subnormal), so it is not called.
 constexpr double exp_underflow = -745;
 // The split angle's sine is kept this far inside (-1, 1).
@@ -201,7 +202,7 @@ struct t_land_distribution : tilted_record<t_land_distribution> {
 // accumulated up towards 1 and carries an absolute rounding of up to about 1e-13 (the
 // quadrature's relative tolerance), which is 1e-6 of an upper tail of 1e-7 and the whole
 // of one of 1e-13: a level above this one has no quantile to that accuracy.
-constexpr double max_level = 1 - 1e-7;
+constexpr double max_level = max_resolved_level;
 // Elsewhere a quantile is kept when what its angle can be wrong by, relative to its tail,
 // is at most this: the search's tolerance on the angle times the density there, and the
 // mass beyond the end of the range on the tail's side (at most the density at the range's

@@ -13,8 +13,9 @@ mkdir -p "$logs"
 
 # The counts of a suite's log as "passed failed skipped", summed over the runners it holds:
 # CTest's summary line, testthat's last progress line, pytest's closing line, the TAP totals
-# of node's test runner, the GoogleTest count of the native suite under node, and the
-# one-line verdicts of the scripts that check a build as a whole (one test each).
+# of node's test runner, the GoogleTest count of the native suite under node or of a
+# GoogleTest program run alone, and the one-line verdicts of the scripts that check a build
+# as a whole (one test each).
 counts() {
   awk '
     { sub(/^.*\r/, "") }  # a progress line redrawn in place keeps its last drawing
@@ -41,10 +42,15 @@ counts() {
     /^# skipped [0-9]+$/ { s += $3 }
     /^web-test: all [0-9]+ native tests passed under node$/ { p += $3 }
     /^(package test|dist_test|clone_install_test): / { p++ }
+    /^\[  PASSED  \] [0-9]+ tests?\.$/ { gtest_p += $4 }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below:$/ { gtest_f += $4 }
     END {
       p += ctest_total - ctest_failed - ctest_skipped + tt_p
       f += ctest_failed + tt_f
       s += ctest_skipped + tt_s
+      # A GoogleTest program run on its own, outside CTest, counts only where no other
+      # runner reported: under CTest or node the same lines would be counted twice.
+      if (p + f + s == 0) { p = gtest_p; f = gtest_f }
       print p + 0, f + 0, s + 0
     }' "$1"
 }

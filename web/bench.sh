@@ -4,10 +4,19 @@
 # for each function the fastest round of each, their ratio and the integrand evaluations
 # of each build. Benchmark only: run it after make web-test, which builds the drivers.
 #
+# With the argument csv it measures instead a large CSV file in the page, in headless
+# Chromium (web/bench-csv.mjs): the time to the columns proposed, Cancel, the time to the
+# results and the page's longest main-thread task in each.
+#
 # Usage: ROUNDS=5 bash web/bench.sh
+#        MEGABYTES=50 bash web/bench.sh csv     (SITE=folder for another build of the page)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${BUILD:-build}" && pwd)
+if [ "${1:-}" = csv ]; then
+  mkdir -p "$build/web-bench"
+  BUILD=$build exec node web/bench-csv.mjs
+fi
 rounds=${ROUNDS:-5}
 calls=$build/web-test/calls-native.jsonl
 if [ ! -x "$build/web-test/calls-native" ] || [ ! -f "$calls" ]; then

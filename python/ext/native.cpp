@@ -1,10 +1,12 @@
 // velbrook.native: every public function of the C++ core as a NumPy ufunc.
 //
 // The functions come from land_functions.def, expanded here: a function of doubles becomes
-// a ufunc with one double loop (one output for a double, two for a pair of doubles such as
-// land::interval), so NumPy broadcasts, casts, takes out= and where=, and hands dask arrays,
-// xarray objects and pandas Series to their own __array_ufunc__. The evaluation counter's
-// functions, which take nothing, are plain functions.
+// a ufunc with one loop (one double output for a double, two for a pair of doubles such as
+// land::interval; a checked value adds an int output with the code of its land::status
+// after the doubles), so NumPy broadcasts, casts, takes out= and where=, and hands dask
+// arrays, xarray objects and pandas Series to their own __array_ufunc__. The evaluation
+// counter's functions, which take nothing, are plain functions; the table of statuses and
+// the constants of land.h are module attributes.
 //
 // Every element is one plain call with the same doubles, so a vector call and a loop of
 // scalar calls agree bit for bit. The loops run without the GIL (they release it themselves
@@ -124,12 +126,63 @@ class signal_poll {
 template <class F>
 struct signature_of;
 
+// Element i of an output array with its own stride.
+template <class T>
+void put(char* base, npy_intp step, npy_intp i, T value) {
+  *reinterpret_cast<T*>(base + i * step) = value;
+}
+
+// The outputs of each kind of result, in order: the doubles, then the status codes.
+template <class R>
+struct outputs_of;
+template <>
+struct outputs_of<double> {
+  static constexpr int types[] = {NPY_DOUBLE};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i, double r) {
+    put(out[0], steps[0], i, r);
+  }
+};
+template <>
+struct outputs_of<land::interval> {
+  static constexpr int types[] = {NPY_DOUBLE, NPY_DOUBLE};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i, land::interval r) {
+    put(out[0], steps[0], i, r.lower);
+    put(out[1], steps[1], i, r.upper);
+  }
+};
+template <>
+struct outputs_of<land::sample_size> {
+  static constexpr int types[] = {NPY_DOUBLE, NPY_DOUBLE};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i, land::sample_size r) {
+    put(out[0], steps[0], i, r.n);
+    put(out[1], steps[1], i, r.power);
+  }
+};
+template <>
+struct outputs_of<land::checked> {
+  static constexpr int types[] = {NPY_DOUBLE, NPY_INT};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i, land::checked r) {
+    put(out[0], steps[0], i, r.value);
+    put(out[1], steps[1], i, static_cast<int>(r.cause));
+  }
+};
+template <>
+struct outputs_of<land::checked_interval> {
+  static constexpr int types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_INT, NPY_INT};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i,
+                    land::checked_interval r) {
+    put(out[0], steps[0], i, r.lower);
+    put(out[1], steps[1], i, r.upper);
+    put(out[2], steps[2], i, static_cast<int>(r.lower_cause));
+    put(out[3], steps[3], i, static_cast<int>(r.upper_cause));
+  }
+};
+
 template <class R, class... A>
 struct signature_of<R (*)(A...)> {
   using result = R;
   static constexpr int nin = sizeof...(A);
-  // A double, or a pair of doubles unpacked by a structured binding.
-  static constexpr int nout = std::is_same_v<R, double> ? 1 : 2;
+  static constexpr int nout = sizeof outputs_of<R>::types / sizeof(int);
 };
 
 template <auto f, std::size_t... I>
@@ -150,14 +203,8 @@ void loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
   signal_poll poll;
   const npy_intp size = dimensions[0];
   for (npy_intp i = 0; i < size; ++i) {
-    const auto r = call_at<f>(args, i, steps, std::make_index_sequence<nin>{});
-    if constexpr (sig::nout == 1) {
-      *reinterpret_cast<double*>(args[nin] + i * steps[nin]) = r;
-    } else {
-      const auto [first, second] = r;
-      *reinterpret_cast<double*>(args[nin] + i * steps[nin]) = first;
-      *reinterpret_cast<double*>(args[nin + 1] + i * steps[nin + 1]) = second;
-    }
+    outputs_of<typename sig::result>::write(
+        args + nin, steps + nin, i, call_at<f>(args, i, steps, std::make_index_sequence<nin>{}));
     if (poll.stop()) break;
   }
   // The core signals nothing through the floating-point flags (it answers NaN outside its
@@ -175,6 +222,8 @@ struct pair {};
 struct sample_size {};
 struct count {};
 struct none {};
+struct checked {};
+struct checked_pair {};
 }  // namespace kind
 
 // What each function computes, in a line or two, and a call to show in its example. A
@@ -240,6 +289,61 @@ const description descriptions[] = {
     {"lognormal_sample_size_greater", "The smallest whole n >= 3 at which the test that the "
      "mean is above mu0 reaches the target power, and the power it reaches; NaN where no n up "
      "to 10,000 does.", "lognormal_sample_size_greater(1.0, 2.0, 0.95, 0.8)", "(15.0, 0.81211759...)"},
+    {"noncentral_t_cdf", "P(T <= t) for the noncentral t with nu > 0 degrees of freedom and "
+     "noncentrality delta.", "noncentral_t_cdf(9, 1.5, 2.0)", "0.65587591..."},
+    {"noncentral_t_ccdf", "P(T > t) for the noncentral t, integrated from its own end so that "
+     "a small tail keeps its relative accuracy.", "noncentral_t_ccdf(9, 1.5, 2.0)", "0.34412408..."},
+    {"noncentral_t_quantile", "The p-quantile of the noncentral t.",
+     "noncentral_t_quantile(9, 1.5, 0.95)", "3.75850331..."},
+    {"noncentral_t_delta", "The noncentrality delta at which P(T <= t) = p.",
+     "noncentral_t_delta(9, 2.0, 0.05)", "3.76485856..."},
+    {"tolerance_factor", "The factor K of the upper tolerance limit exp(ybar + K s), which "
+     "covers the proportion coverage of the distribution with confidence conf; also the upper "
+     "confidence limit of its coverage-quantile.", "tolerance_factor(10, 0.95, 0.95)",
+     "2.91096341..."},
+    {"percentile_estimate", "The p-quantile exp(ybar + z_p s) of the lognormal distribution of "
+     "the sample.", "percentile_estimate(1.0, 0.5, 0.95)", "6.18685458..."},
+    {"percentile_lcl", "The exact lower confidence limit of the p-quantile at confidence conf.",
+     "percentile_lcl(10, 1.0, 0.5, 0.95, 0.95)", "4.52062120..."},
+    {"percentile_ucl", "The exact upper confidence limit of the p-quantile at confidence conf "
+     "(the upper tolerance limit of coverage p).", "percentile_ucl(10, 1.0, 0.5, 0.95, 0.95)",
+     "11.6520450..."},
+    {"percentile_interval", "The exact equal-tailed two-sided interval for the p-quantile at "
+     "confidence conf.", "percentile_interval(10, 1.0, 0.5, 0.95, 0.9)",
+     "(4.52062120..., 11.6520450...)"},
+    {"exceedance_estimate", "The proportion of the lognormal distribution of the sample above "
+     "the limit, Phi((ybar - log limit)/s).", "exceedance_estimate(1.0, 0.5, 5.0)",
+     "0.11144566..."},
+    {"exceedance_lcl", "The exact lower confidence limit of the proportion above the limit at "
+     "confidence conf.", "exceedance_lcl(10, 1.0, 0.5, 5.0, 0.95)", "0.02919852..."},
+    {"exceedance_ucl", "The exact upper confidence limit of the proportion above the limit at "
+     "confidence conf.", "exceedance_ucl(10, 1.0, 0.5, 5.0, 0.95)", "0.30971596..."},
+    {"exceedance_interval", "The exact equal-tailed two-sided interval for the proportion "
+     "above the limit at confidence conf.", "exceedance_interval(10, 1.0, 0.5, 5.0, 0.9)",
+     "(0.02919852..., 0.30971596...)"},
+    {"lognormal_estimate", "The minimum-variance unbiased estimate of the lognormal mean, "
+     "exp(ybar) g_n(s^2/2) with Finney's g, to the last place over the whole double range, and "
+     "its status.", "lognormal_estimate(10, 1.0, 0.5)", "(3.03853421..., 0)"},
+    {"H_checked", "H and its status: here 10, root_digits_exhausted, since the digits of the "
+     "root of Land's equation cannot hold H with s sqrt(n - 1) so large (the limits still can).",
+     "H_checked(1e20, 0.5, 0.05)", "(nan, 10)"},
+    {"lognormal_lcl_checked", "lognormal_lcl and its status.",
+     "lognormal_lcl_checked(10, 1.0, 0.5, 0.95)", "(2.35813218..., 0)"},
+    {"lognormal_ucl_checked", "lognormal_ucl and its status: here 2, level_rounds_to_one, "
+     "since 1 - conf rounds to 1.", "lognormal_ucl_checked(10, 1.0, 0.5, 1e-17)", "(nan, 2)"},
+    {"lognormal_interval_equal_tailed_checked", "lognormal_interval_equal_tailed and the status "
+     "of each limit.", "lognormal_interval_equal_tailed_checked(10, 1.0, 0.5, 0.95)",
+     "(2.23734027..., 4.96078157..., 0, 0)"},
+    {"lognormal_interval_umpu_checked", "lognormal_interval_umpu and the status of each limit.",
+     "lognormal_interval_umpu_checked(10, 1.0, 0.5, 0.95)", "(2.20904723..., 4.81209561..., 0, 0)"},
+    {"lognormal_pvalue_less_checked", "lognormal_pvalue_less and its status.",
+     "lognormal_pvalue_less_checked(10, 1.0, 0.5, 3.5)", "(0.25012083..., 0)"},
+    {"lognormal_pvalue_greater_checked", "lognormal_pvalue_greater and its status.",
+     "lognormal_pvalue_greater_checked(10, 1.0, 0.5, 3.5)", "(0.74987916..., 0)"},
+    {"lognormal_pvalue_two_sided_checked", "lognormal_pvalue_two_sided and its status.",
+     "lognormal_pvalue_two_sided_checked(10, 1.0, 0.5, 3.5)", "(0.50024166..., 0)"},
+    {"lognormal_pvalue_umpu_checked", "lognormal_pvalue_umpu and its status.",
+     "lognormal_pvalue_umpu_checked(10, 1.0, 0.5, 3.5)", "(0.45389691..., 0)"},
 };
 
 const description* find_description(const char* name) {
@@ -262,9 +366,14 @@ template <>
 constexpr const char* output_names<kind::pair> = "lower, upper";
 template <>
 constexpr const char* output_names<kind::sample_size> = "n, power";
+template <>
+constexpr const char* output_names<kind::checked> = "value, cause";
+template <>
+constexpr const char* output_names<kind::checked_pair> = "lower, upper, lower_cause, upper_cause";
 
 const char* range_text(const std::string& range) {
   if (range == "probability") return "a probability in [0, 1]";
+  if (range == "quantile") return "finite, or -inf or +inf beyond the double range";
   if (range == "log_limit") return "finite, or an infinite ybar passed through";
   if (range == "data_scale") return "in [0, inf]: the exponential of a log-scale limit may "
                                     "overflow or reach 0";
@@ -310,7 +419,19 @@ const char* make_doc(const char* name, const char* arguments, const char* range,
   doc += wrap(std::string("The arguments of land::") + name + ", broadcast against each "
               "other. A NaN, or a value outside the function's domain, gives NaN.", "    ");
   doc += "\nReturns\n-------\n";
-  if constexpr (output_names<Kind> != nullptr) {
+  if constexpr (std::is_same_v<Kind, kind::checked> || std::is_same_v<Kind, kind::checked_pair>) {
+    constexpr bool one = std::is_same_v<Kind, kind::checked>;
+    doc += std::string(output_names<Kind>) + " : ndarray, or numpy.float64 and numpy.intc\n";
+    doc += wrap(std::string(one ? "The value, an array of the broadcast shape (a scalar for "
+                                  "scalar arguments), "
+                                : "The lower and upper limits, arrays of the broadcast shape "
+                                  "(scalars for scalar arguments), each ") +
+                    range_text(range) + " or NaN; then the code of " +
+                    (one ? "its" : "each one's") +
+                    " status, whose name is status_names[code] and whose cause, worded to "
+                    "follow the value's name, is status_causes[code] (0 is ok).",
+                "    ");
+  } else if constexpr (output_names<Kind> != nullptr) {
     doc += std::string(output_names<Kind>) + " : ndarray or numpy.float64\n";
     doc += wrap(std::string("Two arrays of the broadcast shape (scalars for scalar "
                             "arguments), each ") + range_text(range) + " or NaN.", "    ");
@@ -377,7 +498,10 @@ int add(PyObject* module, const char* name, const char* arguments, const char* r
     static PyUFuncGenericFunction loops[] = {&loop<f>};
     static void* data[] = {nullptr};
     static char types[nargs];
-    for (char& t : types) t = NPY_DOUBLE;
+    using outputs = outputs_of<typename sig::result>;
+    for (int i = 0; i < nargs; ++i) {
+      types[i] = static_cast<char>(i < sig::nin ? NPY_DOUBLE : outputs::types[i - sig::nin]);
+    }
     PyObject* ufunc = PyUFunc_FromFuncAndData(
         loops, data, types, 1, sig::nin, sig::nout, PyUFunc_None, name,
         make_doc<Kind>(name, arguments, range, sig::nin), 0);
@@ -409,13 +533,75 @@ int add_all(PyObject* module) {
   return 0;
 }
 
+// The constants of land.h that say what the method resolves, under their C++ names.
+struct constant {
+  const char* name;
+  double value;
+};
+const constant constants[] = {
+    {"root_rel_tol", land::root_rel_tol},
+    {"land_root_abs_tol", land::land_root_abs_tol},
+    {"max_resolved_level", land::max_resolved_level},
+    {"range_depth", land::range_depth},
+    {"pvalue_floor", land::pvalue_floor},
+    {"finney_max_terms", land::finney_max_terms},
+    {"power_abs_tol", land::power_abs_tol},
+};
+
+int add_object(PyObject* module, const char* name, PyObject* value) {
+  if (!value || PyModule_AddObject(module, name, value) < 0) {
+    Py_XDECREF(value);
+    return -1;
+  }
+  return 0;
+}
+
+// The constants, and the table of statuses as two tuples indexed by the code that the
+// checked functions return: status_names ("ok", "overflow", ...) and status_causes, the
+// phrases that word each cause after the name of the value ("the upper limit ...").
+int add_constants_and_statuses(PyObject* module) {
+  for (const constant& c : constants) {
+    if (add_object(module, c.name, PyFloat_FromDouble(c.value)) < 0) return -1;
+  }
+  constexpr Py_ssize_t count = sizeof land::status_table / sizeof land::status_table[0];
+  PyObject* names = PyTuple_New(count);
+  PyObject* causes = PyTuple_New(count);
+  if (!names || !causes) {
+    Py_XDECREF(names);
+    Py_XDECREF(causes);
+    return -1;
+  }
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* name = PyUnicode_FromString(land::status_table[i].name);
+    PyObject* cause = PyUnicode_FromString(land::status_table[i].cause);
+    if (!name || !cause) {
+      Py_XDECREF(name);
+      Py_XDECREF(cause);
+      Py_DECREF(names);
+      Py_DECREF(causes);
+      return -1;
+    }
+    PyTuple_SET_ITEM(names, i, name);  // the tuples take the references
+    PyTuple_SET_ITEM(causes, i, cause);
+  }
+  if (add_object(module, "status_names", names) < 0) {
+    Py_DECREF(causes);
+    return -1;
+  }
+  return add_object(module, "status_causes", causes);
+}
+
 PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "velbrook.native",
     "The native core of Velbrook as NumPy ufuncs: Student's t, Land's tilted t distribution,\n"
-    "Land's H, the limits, p-values (and any other function of land.h), each under its C++\n"
-    "name. Arguments broadcast; scalars give numpy.float64; a function with two results\n"
-    "gives a tuple of two. Outside its domain a function answers NaN.",
+    "Land's H, the limits, p-values, the noncentral t and the exposure statistics (and any\n"
+    "other function of land.h), each under its C++ name. Arguments broadcast; scalars give\n"
+    "numpy.float64; a function with two results gives a tuple of two. Outside its domain a\n"
+    "function answers NaN. A checked function (lognormal_estimate, H_checked, the *_checked\n"
+    "limits and p-values) adds the code of each value's status, named by status_names and\n"
+    "worded by status_causes; the constants of land.h (max_resolved_level, pvalue_floor, ...)\n"
+    "are attributes too.",
     -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
@@ -435,7 +621,7 @@ PyMODINIT_FUNC PyInit_native() {
   if (PyErr_Occurred()) return nullptr;
   PyObject* module = PyModule_Create(&module_def);
   if (!module) return nullptr;
-  if (add_all(module) < 0) {
+  if (add_all(module) < 0 || add_constants_and_statuses(module) < 0) {
     Py_DECREF(module);
     return nullptr;
   }

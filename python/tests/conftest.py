@@ -8,6 +8,7 @@ python`. The sources in python/src hold no compiled module and are never importe
 import importlib.util
 import os
 import re
+import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,3 +34,12 @@ def public_functions():
     with open(DEF_FILE, encoding="utf-8") as f:
         return [(name, kind, [a.strip() for a in args.split(",") if a.strip()])
                 for name, kind, args in pattern.findall(f.read())]
+
+
+def r_library():
+    """The R library holding the R package, which make python-test names in VELBROOK_RLIB
+    (after make install), or None where it or Rscript is missing."""
+    lib = os.environ.get("VELBROOK_RLIB")
+    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
+        return None
+    return lib

@@ -1,9 +1,12 @@
 """velbrook.native: one ufunc per function of the core's list, with NumPy's broadcasting,
 out=, where=, casting, 0-d and empty calls; NaN in every argument; bit equality of vector
 and scalar calls; the evaluation counter; the GIL released during the loops; signatures
-and docstrings."""
+and docstrings; the checked functions with their status codes, the table of statuses and
+the constants of land.h."""
 
 import doctest
+import os
+import re
 import threading
 import time
 import warnings
@@ -12,16 +15,25 @@ import numpy as np
 import pytest
 
 import velbrook
-from conftest import public_functions
+from conftest import DEF_FILE, public_functions
 from velbrook import native
 
 FUNCTIONS = public_functions()
 UFUNCS = [(name, kind, args) for name, kind, args in FUNCTIONS if kind not in ("count", "none")]
-OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2}
+OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2, "checked": 2, "checked_pair": 4}
+# The outputs that are doubles; a checked function's others are the codes of their statuses.
+DOUBLES = {"value": 1, "pair": 2, "sample_size": 2, "checked": 1, "checked_pair": 2}
+
+# land.h, beside the list: its constants (constexpr doubles) and its table of statuses.
+with open(os.path.join(os.path.dirname(DEF_FILE), "land.h"), encoding="utf-8") as f:
+    HEADER = f.read()
+CONSTANTS = dict(re.findall(r"^constexpr double (\w+) = ([^;]+);", HEADER, re.MULTILINE))
+STATUSES = re.findall(r'\{status::(\w+), "(\w+)",\s*"([^"]*)"\}', HEADER)
 
 # Ordinary values of each argument, by its name in the list; a few functions need others.
 ORDINARY = {"nu": 9.0, "t": 0.4, "b": -0.8, "p": 0.95, "alpha": 0.1, "n": 10.0, "s": 0.5,
-            "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8}
+            "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8,
+            "delta": 1.5, "coverage": 0.95, "limit": 5.0}
 SPECIAL = {"lognormal_power_greater": {"ratio": 2.0},
            "lognormal_sample_size_greater": {"ratio": 2.0}}
 
@@ -33,7 +45,8 @@ def ordinary(name, args):
 
 def test_the_binding_has_every_function_of_the_list_and_nothing_else():
     public = {name for name in dir(native) if not name.startswith("_")}
-    assert public == {name for name, _, _ in FUNCTIONS}
+    assert public == ({name for name, _, _ in FUNCTIONS} | set(CONSTANTS)
+                      | {"status_names", "status_causes"})
     for name, kind, args in FUNCTIONS:
         f = getattr(native, name)
         if kind in OUTPUTS:
@@ -53,10 +66,11 @@ def test_scalar_zero_dimensional_and_empty_calls(name, kind, args):
     empty = f(np.zeros(0), *values[1:])
     if OUTPUTS[kind] == 1:
         scalar, zero_d, empty = (scalar,), (zero_d,), (empty,)
-    for a, b, e in zip(scalar, zero_d, empty):
-        assert type(a) is np.float64 and type(b) is np.float64
+    for j, (a, b, e) in enumerate(zip(scalar, zero_d, empty)):
+        dtype = np.float64 if j < DOUBLES[kind] else np.intc
+        assert type(a) is dtype and type(b) is dtype
         assert a.tobytes() == b.tobytes()
-        assert isinstance(e, np.ndarray) and e.shape == (0,) and e.dtype == np.float64
+        assert isinstance(e, np.ndarray) and e.shape == (0,) and e.dtype == dtype
 
 
 @pytest.mark.parametrize("name, kind, args", UFUNCS, ids=[u[0] for u in UFUNCS])
@@ -66,7 +80,12 @@ def test_nan_in_each_argument_gives_nan(name, kind, args):
         values = ordinary(name, args)
         values[k] = np.nan
         out = f(*values)
-        assert np.isnan(out).all(), (name, args[k], out)
+        if kind.startswith("checked"):
+            doubles, causes = out[:DOUBLES[kind]], out[DOUBLES[kind]:]
+            assert np.isnan(doubles).all(), (name, args[k], out)
+            assert all(native.status_names[c] == "outside_domain" for c in causes), (name, out)
+        else:
+            assert np.isnan(out).all(), (name, args[k], out)
 
 
 def test_out_where_and_two_outputs():
@@ -213,3 +232,34 @@ def test_docstrings_name_the_arguments_and_their_examples_run(name, kind, args):
     test = parser.get_doctest(f.__doc__, {}, name, None, 0)
     runner.run(test)
     assert runner.summarize(verbose=False).failed == 0
+
+
+def test_the_constants_and_the_table_of_statuses_are_those_of_land_h():
+    assert CONSTANTS and len(STATUSES) == len(native.status_names) == len(native.status_causes)
+    for name, expression in CONSTANTS.items():
+        assert getattr(native, name) == eval(expression, {}), name  # "1 - 1e-7" as C++ forms it
+    # The codes are the positions in the table, in the order of the enum.
+    assert [(code, name) for code, name, _ in STATUSES] == [(n, n) for n in native.status_names]
+    assert [cause for _, _, cause in STATUSES] == list(native.status_causes)
+
+
+def test_the_checked_functions_give_the_layers_values_and_causes():
+    code = {name: i for i, name in enumerate(native.status_names)}
+    # The estimate that a plain sum of Finney's series overflows, against the series summed
+    # in 45-digit arithmetic.
+    value, cause = native.lognormal_estimate(1e6, 1, 37)
+    assert abs(value / 3.2022608756433622614e297 - 1) <= 6e-16 and cause == code["ok"]
+    # A vector call: the plain function's values, bit for bit, each with its cause.
+    conf = np.array([0.95, 5e-8, 1e-17, 0.95])
+    ybar = np.array([1.0, 1.0, 1.0, -1000.0])
+    value, cause = native.lognormal_ucl_checked(15, ybar, 0.5, conf)
+    assert value.tobytes() == native.lognormal_ucl(15, ybar, 0.5, conf).tobytes()
+    assert [native.status_names[c] for c in cause] == [
+        "ok", "level_beyond_resolution", "level_rounds_to_one", "underflow"]
+    lower, upper, lower_cause, upper_cause = native.lognormal_interval_umpu_checked(
+        3, 0.0, 1.0, 0.9999)
+    plain = native.lognormal_interval_umpu(3, 0.0, 1.0, 0.9999)
+    assert lower == plain[0] and np.isnan(upper) and np.isnan(plain[1])
+    assert (lower_cause, upper_cause) == (code["ok"], code["beyond_reach"])
+    p, cause = native.lognormal_pvalue_umpu_checked(3, 0.0, 1.0, np.array([12.0, 1.234e-4]))
+    assert [native.status_names[c] for c in cause] == ["ok", "far_end_unresolved"]

@@ -4,7 +4,6 @@ beyond the method's reach."""
 
 import math
 import os
-import shutil
 import subprocess
 import warnings
 
@@ -13,6 +12,7 @@ import numpy as np
 import pytest
 
 import velbrook
+from conftest import r_library
 from velbrook import native
 
 CONC = velbrook.concentrations
@@ -236,10 +236,11 @@ def test_a_tail_against_the_end_of_the_range_is_a_value_not_a_warning():
     truth = -mp.expm1(c * (1 + x0 / r0)) / -mp.expm1(2 * c)
     with pytest.warns(RuntimeWarning) as record:
         result = velbrook.land_ci_summary(n, ybar, s, alternative="less", mu=mu)
-    # the limit itself, exp of about -1e14, is rightly flagged; the p-value is not
+    # the limit and the estimate, exp of about -1e14, are rightly flagged; the p-value is not
     assert [str(w.message) for w in record] == [
-        "the upper limit for n = 3, sdlog = 1.0 is below the smallest double (4.9e-324); it "
-        "is 0"]
+        "the upper limit at level 0.95 for n = 3, sdlog = 1.0 is below the smallest double "
+        "(4.9e-324); it is 0",
+        "the estimate for n = 3, sdlog = 1.0 is below the smallest double (4.9e-324); it is 0"]
     assert result.pvalue == pytest.approx(float(truth), rel=1e-9)
 
 
@@ -265,6 +266,17 @@ BAD = [
     (velbrook.land_ci, ([[1, 2, 4], [3, 3, 3]],), {"axis": 2},
      "'axis' must be None or an integer from -2 to 1"),
     (velbrook.land_ci, (CONC,), {"axis": 0.0}, "'axis' must be None or an integer from -1 to 0"),
+    (velbrook.land_ci, ([[1, 2, 4], [3, 3, 3]],), {"axis": -3},
+     "'axis' must be None or an integer from -2 to 1"),
+    (velbrook.land_ci, (CONC,), {"axis": -2}, "'axis' must be None or an integer from -1 to 0"),
+    # no values at all, or samples of none
+    (velbrook.land_ci, ([],), {}, "'x' must have at least 3 usable values, not 0"),
+    (velbrook.land_ci, (np.empty(0),), {"axis": None},
+     "'x' must have at least 3 usable values, not 0"),
+    (velbrook.land_ci, (np.empty((0, 2)),), {},
+     "'x' must have at least 3 usable values in x[:, 0], not 0"),
+    (velbrook.land_ci, (np.empty((4, 0)),), {"axis": 1},
+     "'x' must have at least 3 usable values in x[0, :], not 0"),
     (velbrook.land_ci, ([np.nan, np.nan, 1.0, 2.0, -3.0, 4.0],), {"nan_policy": "omit"},
      "'x' must contain only positive finite values, but x[4] is -3.0"),
     (velbrook.land_ci, (np.ma.masked_array([5.0, 1.0, 2.0, 0.0], mask=[1, 0, 0, 0]),), {},
@@ -362,14 +374,14 @@ def test_a_limit_beyond_reach_is_nan_with_a_warning():
         fit = velbrook.land_ci_summary(3, 0.0, 1.0, confidence_level=1 - 1e-6,
                                        alternative="less")
     assert [str(w.message) for w in record] == [
-        "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 1.0 at "
-        "level 0.999999; it is NaN"]
+        "the upper limit at level 0.999999 for n = 3, sdlog = 1.0 is beyond the reach of "
+        "Land's method; it is NaN"]
     assert math.isnan(fit.confidence_interval().high)
     with pytest.warns(RuntimeWarning) as record:
         h = velbrook.land_h([3, 3, np.nan], 1.0, [0.5, 1 - 1e-6, 0.5])
     assert [str(w.message) for w in record] == [
-        "Land's H is beyond the method's reach for 1 of 3 values (first: n = 3.0, s = 1.0, "
-        "p = 0.999999); NaN returned"]
+        "Land's H for n = 3, s = 1.0, p = 0.999999 is beyond the reach of Land's method; it "
+        "is NaN (1 of 3 values)"]
     assert np.isnan(h[1:]).all() and np.isfinite(h[0])
     with warnings.catch_warnings():
         warnings.simplefilter("error")
@@ -389,14 +401,7 @@ def test_rescaling_the_data_rescales_the_limits_and_the_estimate():
 # ---------------------------------------------------------------------------------------
 # The same numbers as the R package, where it is installed (make test installs it first).
 
-def _r_library():
-    lib = os.environ.get("VELBROOK_RLIB")
-    if not (lib and shutil.which("Rscript") and os.path.isdir(os.path.join(lib, "Velbrook"))):
-        return None
-    return lib
-
-
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+@pytest.mark.skipif(r_library() is None, reason="the R package is not installed")
 def test_agrees_with_r():
     script = r"""
       suppressPackageStartupMessages(library(Velbrook))
@@ -410,7 +415,7 @@ def test_agrees_with_r():
       cat(sprintf("%a", c(h, a, b[2], c[1], p)), sep = "\n")
     """
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout.split()
+                         env={**os.environ, "R_LIBS": r_library()}).stdout.split()
     values = [float.fromhex(v) for v in out]
     h = velbrook.land_h([3, 5, 15, 40], [0.3, 1, 0.4272, 2.5], [0.05, 0.5, 0.95, 0.99])
     assert h.tolist() == values[:4]  # the same native calls: identical bits
@@ -427,7 +432,7 @@ def test_agrees_with_r():
     assert ps == pytest.approx(values[8:], rel=1e-9)
 
 
-@pytest.mark.skipif(_r_library() is None, reason="the R package is not installed")
+@pytest.mark.skipif(r_library() is None, reason="the R package is not installed")
 def test_the_report_says_what_r_prints():
     # R's print() of the same results: its statement and hypothesis lines, and its p-value.
     calls = [("alternative = 'less'", {"alternative": "less"}),
@@ -438,7 +443,7 @@ def test_the_report_says_what_r_prints():
     script = "suppressPackageStartupMessages(library(Velbrook))\n" + "\n".join(
         f"print(land_ci(concentrations, {r})); cat('----\\n')" for r, _ in calls)
     out = subprocess.run(["Rscript", "-e", script], capture_output=True, text=True, check=True,
-                         env={**os.environ, "R_LIBS": _r_library()}).stdout
+                         env={**os.environ, "R_LIBS": r_library()}).stdout
     printed = out.split("----\n")
     for (r, kwargs), text in zip(calls, printed):
         r_lines = text.split("\n")
@@ -489,6 +494,34 @@ def test_each_slice_along_axis_is_one_sample(alternative, method, mu):
     cube = velbrook.land_ci(SAMPLES_2D.reshape(2, 2, 3), axis=2, **kw)
     assert cube.n.shape == (2, 2)
     assert _same_bits(cube.estimate[1, 0], velbrook.land_ci(SAMPLES_2D[2], **kw).estimate)
+
+
+@pytest.mark.parametrize("shape, axis, first_slice", [
+    ((15,), -1, None), ((4, 3), -2, "x[:, 0]"), ((4, 3), -1, "x[0, :]"),
+    ((3, 4, 5), -3, "x[:, 0, 0]"), ((3, 4, 5), -2, "x[0, :, 0]")])
+def test_a_negative_axis_counts_from_the_end(shape, axis, first_slice):
+    # The samples along axis -k are those along ndim - k, and those moved to the front.
+    x = np.exp(np.random.default_rng(11).normal(1.0, 0.8, shape))
+    kw = dict(alternative="greater", mu=2.0)
+    negative = velbrook.land_ci(x, axis=axis, **kw)
+    positive = velbrook.land_ci(x, axis=axis + len(shape), **kw)
+    moved = velbrook.land_ci(np.moveaxis(x, axis, 0), axis=0, **kw)
+    for other in (positive, moved):
+        assert all(_same_bits(a, b) for a, b in zip(_fields(negative), _fields(other)))
+    lines = str(negative).split("\n")
+    if first_slice is None:  # one sample: numbers, and a report without slices
+        assert type(negative.n) is int and type(negative.estimate) is float
+        assert not any(line.startswith("x") for line in lines)
+    else:
+        assert any(line.startswith(first_slice + " ") for line in lines), lines
+
+
+def test_no_samples_give_empty_results():
+    # Three values in each of no samples, or no groups of summaries: arrays of size 0.
+    for result in (velbrook.land_ci(np.empty((3, 0))),
+                   velbrook.land_ci_summary([], [], [], mu=[])):
+        assert all(np.shape(v) == (0,) for v in _fields(result))
+        assert all(np.shape(v) == (0,) for v in result.confidence_interval(0.8))
 
 
 def test_masked_values_are_left_out():
@@ -564,8 +597,8 @@ def test_a_group_beyond_reach_is_named_and_the_others_computed():
         many = velbrook.land_ci_summary([10, 3, 20, 3], 0.0, [0.5, 1.0, 0.8, 2.0],
                                         confidence_level=1 - 1e-6, alternative="less")
     assert [str(w.message) for w in record] == [
-        "the upper limit is beyond the reach of Land's method for group [1] (n = 3, "
-        "sdlog = 1.0) at level 0.999999; it is NaN (2 of 4 groups)"]
+        "the upper limit at level 0.999999 for group [1] (n = 3, sdlog = 1.0) is beyond the "
+        "reach of Land's method; it is NaN (2 of 4 groups)"]
     assert all(w.filename == __file__ for w in record)
     high = many.confidence_interval().high
     assert np.isnan(high[[1, 3]]).all()
@@ -600,45 +633,92 @@ def test_the_result_recomputes_its_interval_at_another_level():
         result.confidence_interval(confidence_level=1.5)
 
 
-def test_the_estimate_at_the_edges_of_the_double_range():
-    # Against 0F1 in 40 digits; the plain series overflows in its terms (n^2 s^2 large)
-    # or needs exp(ybar) beyond the double range, the true estimate being finite.
-    mp.mp.dps = 40
-    for n, ybar, s in [(1e6, 1.0, 37.0), (2e154, 1.0, 0.5), (15, -800.0, 40.0),
-                       (1000, 600.0, 4.0), (3, 0.2, 0.3)]:
-        with warnings.catch_warnings():
-            warnings.simplefilter("ignore")  # the limits may be beyond reach here
-            result = velbrook.land_ci_summary(n, ybar, s)
-        nm = mp.mpf(n)
-        truth = mp.exp(ybar) * mp.hyp0f1((nm - 1) / 2, (nm - 1) ** 2 * mp.mpf(s) ** 2 / (4 * nm))
-        assert result.estimate == pytest.approx(float(truth), rel=2e-13), (n, ybar, s)
-    with pytest.warns(RuntimeWarning) as record:
-        result = velbrook.land_ci_summary(15, 710.0, 0.4)
-    assert result.estimate == math.inf
-    assert "the estimate for n = 15, sdlog = 0.4 exceeds the largest double (1.8e308); it " \
-           "is inf" in [str(w.message) for w in record]
+def _finney_g(n, s):
+    """Finney's g_n(s^2/2) = 0F1(; (n - 1)/2; (n - 1)^2 s^2 / (4n)) from its series, summed
+    in 50-digit arithmetic until the terms fall (z_k < 1/2) below 1e-45 of the sum."""
+    mp.mp.dps = 50
+    n = mp.mpf(n)
+    a, z = (n - 1) / 2, (n - 1) ** 2 * mp.mpf(s) ** 2 / (4 * n)
+    term = total = mp.mpf(1)
+    k = 0
+    while True:
+        k += 1
+        term *= z / (k * (a + k - 1))
+        total += term
+        if z < k * (a + k) / 2 and term < total * mp.mpf(10) ** -45:
+            return total
+
+
+def test_the_estimate_is_finneys_series_over_the_double_range():
+    # Each (n, s) with meanlog 1 and with the meanlog that puts the estimate near 1e307 and
+    # near 1e-307: the plain series overflows in its terms (n^2 s^2 large) or needs
+    # exp(meanlog) beyond the double range, the estimate itself being finite. The core sums
+    # the series once for every interface, to a few units in the last place (measured
+    # 2.2e-16 here; the series summed in doubles, as this package once did, was 1.9e-13 off).
+    cases = []
+    for n in (3, 15, 100, 1e4, 1e6, 1e15, 1e300):
+        for s in (1e-8, 0.4272, 3, 37) + ((300,) if n in (3, 100) else ()):
+            g = _finney_g(n, s)
+            for ybar in (1.0, float(mp.log(mp.mpf("1e307") / g)),
+                         float(mp.log(mp.mpf("1e-307") / g))):
+                truth = mp.exp(ybar) * g
+                if truth < mp.mpf("1e308"):
+                    cases.append((n, ybar, s, truth))
+    for n, ybar, s in [(2e154, 1.0, 0.5), (15, -800.0, 40.0), (1000, 600.0, 4.0),
+                       (3, 0.2, 0.3)]:
+        cases.append((n, ybar, s, mp.exp(ybar) * _finney_g(n, s)))
+    n, ybar, s = (np.array([c[i] for c in cases]) for i in range(3))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the limits may be beyond reach here
+        estimate = velbrook.land_ci_summary(n, ybar, s).estimate
+    errors = [float(abs(mp.mpf(e) - c[3]) / c[3]) for e, c in zip(estimate, cases)]
+    worst = int(np.argmax(errors))
+    assert errors[worst] <= 6e-16, cases[worst][:3]
+    # The example of an estimate that a plain sum of the series overflows (R gives
+    # 3.2022608756e297).
+    assert f"{velbrook.land_ci_summary(1e6, 1, 37).estimate:.10e}" == "3.2022608756e+297"
+
+
+def test_an_estimate_beyond_the_double_range_is_flagged():
+    # exp(meanlog) alone overflows or underflows; s = 1000 at n = 1e6 is e^500000 (the core
+    # decides it from bounds of the series, which it does not sum).
+    cases = [((15, 710.0, 0.4), math.inf, "the estimate for n = 15, sdlog = 0.4 exceeds the "
+              "largest double (1.8e308); it is inf"),
+             ((1e6, 0.0, 1000.0), math.inf, "the estimate for n = 1000000, sdlog = 1000.0 "
+              "exceeds the largest double (1.8e308); it is inf"),
+             ((15, -800.0, 0.4), 0.0, "the estimate for n = 15, sdlog = 0.4 is below the "
+              "smallest double (4.9e-324); it is 0")]
+    for args, value, message in cases:
+        with pytest.warns(RuntimeWarning) as record:
+            result = velbrook.land_ci_summary(*args)
+        assert result.estimate == value
+        assert message in [str(w.message) for w in record], args
 
 
 def test_each_nan_limit_names_its_cause_and_level():
     cases = [
         # the upper limit at a level whose complement rounds to 1
         (dict(confidence_level=1e-20, alternative="less"),
-         "the upper limit cannot be computed for n = 10, sdlog = 0.5 at level 1e-20: 1 - 1e-20 "
-         "rounds to 1 in double precision; it is NaN"),
-        # two-sided: each limit is one-sided at 1 - (1 - conf)/2
+         "the upper limit at level 1e-20 for n = 10, sdlog = 0.5 cannot be computed: the "
+         "level it needs rounds to 1 in double precision; it is NaN"),
+        # two-sided: the level named is the interval's
         (dict(n=3, sdlog=2.0, confidence_level=1 - 1e-6),
-         "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 2.0 at level "
-         "0.9999995; it is NaN"),
-        # the UMPU interval's ends are at the confidence level itself
+         "the upper limit at level 0.999999 for n = 3, sdlog = 2.0 is beyond the reach of "
+         "Land's method; it is NaN"),
         (dict(n=3, sdlog=2.0, confidence_level=1 - 1e-6, method="umpu"),
-         "the upper limit is beyond the reach of Land's method for n = 3, sdlog = 2.0 at level "
-         "0.999999; it is NaN"),
+         "the upper limit at level 0.999999 for n = 3, sdlog = 2.0 is beyond the reach of "
+         "Land's method; it is NaN"),
         # a lower limit needs the quantile at the confidence level itself, which the core
         # does not resolve above 1 - 1e-7 (at 1 - 1e-15 it was 2.32 against about 2.635)
         (dict(n=500, meanlog=1.0, sdlog=0.1, confidence_level=1 - 1e-15,
               alternative="greater"),
-         "the lower limit at level 0.999999999999999 is too extreme for the accuracy of "
-         "Land's method for n = 500, sdlog = 0.1; it is NaN"),
+         "the lower limit at level 0.999999999999999 for n = 500, sdlog = 0.1 is at a level "
+         "too extreme for the accuracy of Land's method; it is NaN"),
+        # the equal-tailed lower limit at 1 - 1.5e-7 needs the quantile at 1 - 7.5e-8, its
+        # upper limit the one at 7.5e-8, which is resolved
+        (dict(n=15, meanlog=1.0, confidence_level=1 - 1.5e-7),
+         "the lower limit at level 0.99999985 for n = 15, sdlog = 0.5 is at a level too "
+         "extreme for the accuracy of Land's method; it is NaN"),
     ]
     for kwargs, message in cases:
         args = {"n": 10, "meanlog": 0.0, "sdlog": 0.5, **kwargs}
@@ -656,8 +736,8 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
     with pytest.warns(RuntimeWarning) as record:
         h = velbrook.land_h(10, 0.5, [0.5, 1e-20, 1e-30])
     assert [str(w.message) for w in record] == [
-        "Land's H cannot be computed where 1 - p rounds to 1 in double precision for 2 of 3 "
-        "values (first: n = 10.0, s = 0.5, p = 1e-20); NaN returned"]
+        "Land's H for n = 10, s = 0.5, p = 1e-20 cannot be computed: the level it needs "
+        "rounds to 1 in double precision; it is NaN (2 of 3 values)"]
     assert record[0].filename == __file__
     assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
     # below 1e-7 the level is too extreme for the accuracy, above 1 - 1e-4 (n = 3) beyond
@@ -665,20 +745,30 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
     with pytest.warns(RuntimeWarning) as record:
         h = velbrook.land_h([10, 10, 10, 3], 1.0, [1e-6, 1e-8, 1e-15, 1 - 1e-6])
     assert [str(w.message) for w in record] == [
-        "Land's H is at a level too extreme for the method's accuracy for 2 of 4 values "
-        "(first: n = 10.0, s = 1.0, p = 1e-08); NaN returned",
-        "Land's H is beyond the method's reach for 1 of 4 values (first: n = 3.0, s = 1.0, "
-        "p = 0.999999); NaN returned"]
+        "Land's H for n = 10, s = 1.0, p = 1e-08 is at a level too extreme for the accuracy "
+        "of Land's method; it is NaN (2 of 4 values)",
+        "Land's H for n = 3, s = 1.0, p = 0.999999 is beyond the reach of Land's method; it "
+        "is NaN (1 of 4 values)"]
     assert np.isfinite(h[0]) and np.isnan(h[1:]).all()
+    # H's own causes, where the limits are still resolved: an s whose square underflows, and
+    # so many observations that the root of Land's equation cannot hold H's digits
+    with pytest.warns(RuntimeWarning) as record:
+        h = velbrook.land_h([10, 1e20, 15], [1e-151, 0.5, 1e-15], 0.95)
+    assert [str(w.message) for w in record] == [
+        "Land's H for n = 1e+20, s = 0.5, p = 0.95 cannot be held to 1e-9 by the digits of the "
+        "root of Land's equation, with s * sqrt(n - 1) so large; it is NaN (1 of 3 values)",
+        "Land's H for n = 10, s = 1e-151, p = 0.95 is not resolved for s below 1e-150, where "
+        "s^2 underflows; it is NaN (1 of 3 values)"]
+    assert np.isnan(h[:2]).all() and h[2] == pytest.approx(1.7015872496264, abs=1e-9)  # t_0.95(14) sqrt(14/15)
 
 
 def test_limits_beyond_the_double_range_are_flagged():
     with pytest.warns(RuntimeWarning) as record:
         result = velbrook.land_ci([1.0, 1e300, 5.0])
     messages = [str(w.message) for w in record]
-    assert any(m.startswith("the upper limit for n = 3, sdlog = ") and
+    assert any(m.startswith("the upper limit at level 0.95 for n = 3, sdlog = ") and
                m.endswith("exceeds the largest double (1.8e308); it is inf") for m in messages)
     assert result.confidence_interval().high == math.inf
-    with pytest.warns(RuntimeWarning, match="the lower limit for n = 10, sdlog = 0.5 is below "
-                                            r"the smallest double \(4.9e-324\); it is 0"):
+    with pytest.warns(RuntimeWarning, match="the lower limit at level 0.95 for n = 10, "
+                      r"sdlog = 0.5 is below the smallest double \(4.9e-324\); it is 0"):
         velbrook.land_ci_summary(10, -800.0, 0.5, alternative="greater")

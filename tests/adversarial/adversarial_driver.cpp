@@ -83,7 +83,10 @@ budget ci_budget(const std::string& name) {
   if (name == "students_t_cdf" || name == "students_t_quantile" || name == "H_nu2_exact") {
     return budget::cheap;
   }
-  if (name == "H_two_sided_umpu" || name == "lognormal_interval_umpu") return budget::probes;
+  if (name == "H_two_sided_umpu" || name == "lognormal_interval_umpu" ||
+      name == "lognormal_interval_umpu_checked") {
+    return budget::probes;
+  }
   return budget::one_at_a_time;
 }
 
@@ -119,6 +122,7 @@ double random_value(role r, std::mt19937_64& rng) {
     case role::t: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u(rng));
     case role::sigma: return std::pow(10.0, -6 + 7 * u(rng));
     case role::ratio: return std::pow(10.0, -3 + 6 * u(rng));
+    case role::delta: return (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 11 * u(rng));
   }
   return 0;
 }
@@ -137,6 +141,7 @@ double plausible_value(role r, std::mt19937_64& rng) {
     case role::t: return -10 + 20 * u(rng);
     case role::sigma: return std::pow(10.0, -2 + std::log10(500.0) * u(rng));
     case role::ratio: return std::pow(10.0, -1 + 2 * u(rng));
+    case role::delta: return -10 + 50 * u(rng);
   }
   return 0;
 }
@@ -283,6 +288,11 @@ int main(int argc, char** argv) {
         if (!land_calls::acceptable(f, a.data(), v)) {
           ++failures;
           std::printf("BAD: %s member %d = %.17g\n", current_call, m, v);
+        }
+        if (r.checked && !land_calls::consistent(r.cause[m], v)) {
+          ++failures;
+          std::printf("BAD: %s member %d = %.17g with status %d\n", current_call, m, v,
+                      static_cast<int>(r.cause[m]));
         }
       }
     }

@@ -18,47 +18,56 @@
 #include <vector>
 
 #include "land.h"
+#include "land_equation.h"
 
 namespace land_calls {
 
 // What an argument means decides which boundary values it is tried with.
-enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio };
+enum class role { n, nu, s, prob, tilt, ybar, t, sigma, ratio, delta };
+
+// The most arguments a function of the list takes.
+constexpr int max_arity = 5;
 
 // What a result may be besides NaN: the range column of the list.
 enum class allowed {
   real,         // finite
+  quantile,     // finite, or -inf or +inf where the quantile lies beyond the double range
   probability,  // in [0, 1]
   log_limit,    // finite; an infinite ybar (never tested) passes through as itself
   data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
 };
 
-// The role of an argument, from its name in land.h. The hypothesised mean mu is tried with
-// the values of ybar: both signs, 0 and huge. The target power is tried as a level. A name with no role stops the compilation
-// (a throw cannot be evaluated as a constant): give it one here.
+// The role of an argument, from its name in land.h. The hypothesised mean mu and the limit
+// of an exceedance fraction are tried with the values of ybar: both signs, 0 and huge. The
+// target power and the coverage are tried as levels. A name with no role stops the
+// compilation (a throw cannot be evaluated as a constant): give it one here.
 constexpr role role_of(std::string_view name) {
   if (name == "n") return role::n;
   if (name == "nu") return role::nu;
   if (name == "s") return role::s;
   if (name == "sigma") return role::sigma;
-  if (name == "p" || name == "alpha" || name == "conf" || name == "power") return role::prob;
+  if (name == "p" || name == "alpha" || name == "conf" || name == "power" || name == "coverage") {
+    return role::prob;
+  }
   if (name == "ratio") return role::ratio;
   if (name == "b") return role::tilt;
-  if (name == "ybar" || name == "mu") return role::ybar;
+  if (name == "ybar" || name == "mu" || name == "limit") return role::ybar;
+  if (name == "delta") return role::delta;
   if (name == "t") return role::t;
   throw "an argument name of land_functions.def has no role in land_calls::role_of";
 }
 
 // The roles of the names in a list's argument column, "(nu, b, p)"; the number of names
 // must be the arity.
-constexpr std::array<role, 4> roles_of(std::string_view names, int arity) {
-  std::array<role, 4> roles{};
+constexpr std::array<role, max_arity> roles_of(std::string_view names, int arity) {
+  std::array<role, max_arity> roles{};
   names = names.substr(1, names.size() - 2);  // without the parentheses
   int count = 0;
   while (!names.empty()) {
     const std::size_t comma = names.find(',');
     std::string_view name = names.substr(0, comma);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    if (count == 4) throw "more than four arguments in land_functions.def";
+    if (count == max_arity) throw "more arguments in land_functions.def than max_arity";
     roles[count++] = role_of(name);
     names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
   }
@@ -66,22 +75,31 @@ constexpr std::array<role, 4> roles_of(std::string_view names, int arity) {
   return roles;
 }
 
+// The doubles of a result and, for a checked one, the status of each.
 struct results {
   int count;
   double value[2];
+  bool checked;
+  land::status cause[2];
 };
 
 struct function {
   const char* name;
   int arity;
-  std::array<role, 4> roles;
+  std::array<role, max_arity> roles;
   allowed rule;
   results (*call)(const double* a);
 };
 
-constexpr results as_results(double v) { return {1, {v, 0}}; }
-constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}}; }
-constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}}; }
+constexpr results as_results(double v) { return {1, {v, 0}, false, {}}; }
+constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}, false, {}}; }
+constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}, false, {}}; }
+constexpr results as_results(land::checked v) {
+  return {1, {v.value, 0}, true, {v.cause, land::status::ok}};
+}
+constexpr results as_results(land::checked_interval v) {
+  return {2, {v.lower, v.upper}, true, {v.lower_cause, v.upper_cause}};
+}
 
 // f(a[0], ..., a[arity - 1]). It compiles only where land.h declares f with arity double
 // arguments, as the list says.
@@ -97,13 +115,15 @@ results call(R (*f)(P...), const double* a) {
   return apply<Arity>(f, a, std::make_index_sequence<sizeof...(P)>());
 }
 
-// One entry for each function of the list with a value, a pair or a sample size as its
-// result; the evaluation counter's two functions take no arguments.
+// One entry for each function of the list that takes arguments; the evaluation counter's
+// two functions take none.
 #define LAND_CALLS_ENTRY_value(name, range, arity, names)                               \
   {#name, arity, roles_of(#names, arity), allowed::range,                              \
    [](const double* a) { return call<arity>(&land::name, a); }},
 #define LAND_CALLS_ENTRY_pair LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_sample_size LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_checked LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_checked_pair LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_count(name, range, arity, names)
 #define LAND_CALLS_ENTRY_none(name, range, arity, names)
 #define LAND_FUNCTION(name, result, range, arity, names) \
@@ -111,16 +131,18 @@ results call(R (*f)(P...), const double* a) {
 
 inline constexpr function functions[] = {
 #include "land_functions.def"
-    // lands_C_cpp(s, nu, p) is H(nu + 1, s, 1 - p), the R boundary's adapter; that file is
-    // not linked here, so the adapter is written out with the same arithmetic.
+    // lands_C_cpp(s, nu, p) is h_untested(nu + 1, s, 1 - p), the R boundary's adapter; that
+    // file is not linked here, so the adapter is written out with the same arithmetic.
     {"lands_C_cpp", 3, {role::s, role::nu, role::prob}, allowed::real,
-     [](const double* a) { return as_results(land::H(a[1] + 1, a[0], 1 - a[2])); }},
+     [](const double* a) { return as_results(land::h_untested(a[1] + 1, a[0], 1 - a[2])); }},
 };
 
 #undef LAND_FUNCTION
 #undef LAND_CALLS_ENTRY_value
 #undef LAND_CALLS_ENTRY_pair
 #undef LAND_CALLS_ENTRY_sample_size
+#undef LAND_CALLS_ENTRY_checked
+#undef LAND_CALLS_ENTRY_checked_pair
 #undef LAND_CALLS_ENTRY_count
 #undef LAND_CALLS_ENTRY_none
 
@@ -155,6 +177,8 @@ inline std::vector<double> role_values(role r) {
       return {1e-12, 0.4272, 20, 1e150};
     case role::ratio:  // ratio > 0; 1 is the test's size, the others just beside it
       return {1e-300, 0.5, 1 - 1e-6, 1 + 1e-6, 2, 1e300};
+    case role::delta:  // any finite noncentrality; 1e4 the largest measured, 1e8 beyond
+      return {1e-12, -1e-12, 3, -3, 40, -40, 1e4, -1e4, 1e8, -1e8};
   }
   return {};
 }
@@ -177,6 +201,7 @@ inline double base_value(role r) {
     case role::t: return 1.5;
     case role::sigma: return 0.5;
     case role::ratio: return 0.5;
+    case role::delta: return 2;
   }
   return 0;
 }
@@ -189,9 +214,28 @@ inline bool acceptable(const function& f, const double* a, double v) {
     return true;
   }
   switch (f.rule) {
+    case allowed::quantile: return true;
     case allowed::log_limit: return v == a[1];  // ybar = +-inf passes through
     case allowed::data_scale: return v > 0;
     default: return false;
+  }
+}
+
+// Whether a checked value's status is one of the statuses, and tells what the value is: ok
+// a finite number other than 0, overflow +inf, underflow or a tail below the resolution 0,
+// and every other status NaN.
+inline bool consistent(land::status cause, double v) {
+  using land::status;
+  const int code = static_cast<int>(cause);
+  if (code < 0 || code >= static_cast<int>(sizeof land::status_table / sizeof land::status_table[0])) {
+    return false;
+  }
+  switch (cause) {
+    case status::ok: return std::isfinite(v) && v != 0;
+    case status::overflow: return v == INFINITY;
+    case status::underflow:
+    case status::tail_below_resolution: return v == 0;
+    default: return std::isnan(v);
   }
 }
 
@@ -210,12 +254,12 @@ constexpr double umpu_far_end_level = 1e-9;
 struct property {
   const char* name;
   int arity;
-  std::array<role, 4> roles;
+  std::array<role, max_arity> roles;
   bool (*holds)(const double* a, std::string* seen);
   // Tuples always tried besides the driver's own, where these relations once failed: many
   // degrees of freedom near the mode, tilts that press the distribution against an end of
   // the range, points beyond the last 1e-14 of the angular range, absurd sample sizes.
-  std::vector<std::array<double, 4>> probes;
+  std::vector<std::array<double, max_arity>> probes;
 };
 
 // A second argument a little above x, for the monotonicity relations: not one when x
@@ -257,6 +301,19 @@ inline const property properties[] = {
      },
      {{1e12, 0, 3, 0}, {3, -9999999999.999918, -9500, 0}, {3, -1e10, -1e5, 0},
       {2, -5, -1e14, 0}, {1e15, 0, -0.5, 0}}},
+    {"noncentral_t_tails", 3, {role::nu, role::delta, role::t},
+     [](const double* a, std::string* seen) {
+       const double c = land::noncentral_t_cdf(a[0], a[1], a[2]);
+       const double u = land::noncentral_t_ccdf(a[0], a[1], a[2]);
+       double t2;
+       const bool stepped = step_above(a[2], &t2);
+       const double c2 = stepped ? land::noncentral_t_cdf(a[0], a[1], t2) : c;
+       *seen = "cdf ccdf cdf(t2) " + numbers({c, u, c2});
+       if (std::isnan(c) || std::isnan(u)) return std::isnan(c) && std::isnan(u);
+       if (std::isnan(c2)) return false;
+       return std::fabs(c + u - 1) <= relation_tol && !(c2 < c - relation_tol * c);
+     },
+     {{2, 1e4, 1e4, 0, 0}, {1e6, 1e4, 1e4, 0, 0}, {2, 0, 1e150, 0, 0}, {1e-3, 1, 2, 0, 0}}},
     {"pvalues_agree", 4, {role::n, role::ybar, role::s, role::ybar},
      [](const double* a, std::string* seen) {
        const double less = land::lognormal_pvalue_less(a[0], a[1], a[2], a[3]);

@@ -1,7 +1,8 @@
 // libFuzzer target for the exported functions of the land namespace (clang,
 // -fsanitize=fuzzer; built and run by `make fuzz`, not by the default build). It checks the
-// same rules as the adversarial driver: every answer NaN, finite or a documented infinity,
-// and the relations between calls (land_calls::properties).
+// same rules as the adversarial driver: every answer NaN, finite or a documented infinity
+// (and a checked one's status consistent with it), and the relations between calls
+// (land_calls::properties).
 //
 // Input: one byte picks the function or relation (a relation's next byte, if odd, picks one
 // of its probes instead of reading arguments); then, per argument, one tag byte. An even tag picks
@@ -46,6 +47,7 @@ double in_range(land_calls::role r, double u, double v) {
     case role::t: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -10 + 30 * u);
     case role::sigma: return std::pow(10.0, -6 + 7 * u);
     case role::ratio: return std::pow(10.0, -3 + 6 * u);
+    case role::delta: return (v < 0.5 ? -1 : 1) * std::pow(10.0, -6 + 11 * u);
   }
   return 0;
 }
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t relations =
       sizeof land_calls::properties / sizeof land_calls::properties[0];
   const std::size_t pick = in.byte() % (count + relations);
-  double a[4] = {0, 0, 0, 0};
+  double a[land_calls::max_arity] = {};
   if (pick >= count) {  // a relation between calls
     const land_calls::property& prop = land_calls::properties[pick - count];
     // A probe, where the relation once failed, or arguments read as for a function.
@@ -87,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string seen;
     if (!prop.holds(a, &seen)) {
-      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g): %s\n", prop.name, a[0], a[1], a[2],
-                   a[3], seen.c_str());
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g, %.17g): %s\n", prop.name, a[0], a[1],
+                   a[2], a[3], a[4], seen.c_str());
       std::abort();
     }
     return 0;
@@ -97,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < f.arity; ++i) a[i] = argument(f.roles[i], in);
   const land_calls::results r = f.call(a);
   for (int m = 0; m < r.count; ++m) {
-    if (!land_calls::acceptable(f, a, r.value[m])) {
-      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g) member %d = %.17g\n", f.name, a[0],
-                   a[1], a[2], a[3], m, r.value[m]);
+    if (!land_calls::acceptable(f, a, r.value[m]) ||
+        (r.checked && !land_calls::consistent(r.cause[m], r.value[m]))) {
+      std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g, %.17g) member %d = %.17g (status %d)\n",
+                   f.name, a[0], a[1], a[2], a[3], a[4], m, r.value[m],
+                   static_cast<int>(r.cause[m]));
       std::abort();
     }
   }

@@ -521,6 +521,48 @@ TEST(ReferenceLandH, DeepTails) {
   EXPECT_LE(root.value, 4.5e-10) << root.where;
 }
 
+// H at levels within 1e-6 to 1e-7 of 1 over the whole range the documentation claims them
+// for, not only the table's n 11 to 501 and s 0.1 to 3: 401 points drawn log-uniformly over
+// n 3 to 1e6, s 0.01 to 30 and upper tails 1e-7 to 1e-6, with the point found beyond the
+// table's bounds (n 521, s 5.33: 9.2e-10 forward, 2.0e-7 backward), solved in mpmath for
+// y = -x* - s^2/2 with dH/dp by a central difference:
+//   /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 high-level
+// These rows are the worst of them in either measure, the measures of DeepTails: backward
+// relative to the tail, and the root's error relative to max(1, |x*| + s^2/2). Rows: n, s,
+// p, H, dH/dp.
+TEST(ReferenceLandH, HighLevelsOverTheWholeRange) {
+  const struct {
+    double n, s, p;
+    long double h, slope;
+  } rows[] = {
+      {12619, 0.27744144170652085, 0.99999983135267, -5.168748980293083094015445L, -1130975.1},
+      {1832, 3.259960821244247, 0.9999998419321106, -11.66915667597809599415786L, -2483336.7},
+      {223, 17.52119300934859, 0.9999997487765204, -46.6518858650451720809688L, -5281854.5},
+      {3, 14.054404348030491, 0.9999997378981813, -9.790493940086040940694288L, -293069.1},
+      {49, 29.59742809043681, 0.9999998471371956, -60.22812758190919124992168L, -7865926.7},
+      {5, 20.43870638926793, 0.9999996830531301, -18.48485976888570973363822L, -489495.16},
+      {521, 5.328088976439111, 0.9999998975069596, -16.70431282799935890466632L, -4830318.1},
+      {8755, 0.4818512000168607, 0.9999998769836378, -5.385696362447761235422452L, -1570029.2},
+      {97, 21.96408449929988, 0.9999998672302474, -51.97329268224024024696065L, -9122157.5},
+  };
+  worst_error backward, root;
+  for (const auto& r : rows) {
+    const double got = land::H(r.n, r.s, r.p);
+    const std::string where = at("n", r.n, "s", r.s, "p", r.p);
+    ASSERT_FALSE(std::isnan(got)) << where;
+    const long double tail = 1 - static_cast<long double>(r.p);
+    const long double x = -(static_cast<long double>(r.s) * r.s / 2 +
+                            r.s * r.h / std::sqrt(static_cast<long double>(r.n) - 1));
+    backward.add(std::fabs(got - r.h) / std::fabs(r.slope) / tail, where);
+    root.add(root_error(got, r.h, r.n, r.s) / std::fmax(1.0L, std::fabs(x) + r.s * r.s / 2),
+             where);
+  }
+  // measured 4.7e-7 at n 12619, s 0.277, p 1 - 1.69e-7 over the 401 points
+  EXPECT_LE(backward.value, 1.5e-6) << backward.where;
+  // measured 2.7e-9 at n 223, s 17.5, p 1 - 2.51e-7
+  EXPECT_LE(root.value, 8.1e-9) << root.where;
+}
+
 TEST(ReferenceTiltedT, UnbiasedRegionAtSmallLevels) {
   // Solved from its tails below alpha = 1e-3. Backward as in UnbiasedRegion, relative to
   // alpha: the mass by which the conditions are missed, as a part of the level. Every level
@@ -631,6 +673,139 @@ TEST(ReferencePValue, AtTheEdges) {
   EXPECT_LE(e.ordinary.value, 1.3e-14) << e.ordinary.where;
   // measured 0.91 at less n 1e15, ybar -0.500000246, s 1 (1e-10)
   EXPECT_LE(e.floored.value, 2.7) << e.floored.where;
+}
+
+// ---------------------------------------------------------------------------------------
+// The noncentral t and the exposure statistics
+//
+// Tails are measured as at the edges of the tilted t (edge_errors): relative to the value,
+// with the rounding of the arguments themselves as the only floor, 2^-53 times the table's
+// conditioning over the value. The promised range is nu from 2 to 1e6; rows at nu = 1 are
+// kept apart. Quantiles and noncentralities are measured forward, relative to
+// max(1, |value|), and backward, as the change of the tail their level lies in that
+// explains the error, relative to that tail.
+
+// The errors of a search (a quantile in t, a noncentrality): forward, relative to
+// max(1, |value|); backward, the relative change of the tail its level lies in that would
+// explain the error, |error| / (d value/d tail) / tail. Where one unit of 2^-53 of the
+// value itself explains more than 1e-13 of the tail (a tail that falls steeply with a large
+// value), the backward error is counted in units of that floor instead.
+struct search_errors {
+  worst_error forward_error, backward_error, floored;
+  void add(double got, const reference_row& r, double p, const std::string& where) {
+    const long double tail = p > 0.5 ? 1 - static_cast<long double>(p) : p;
+    const long double per_tail = std::fabs(r.v2) * tail;  // d value / d log tail
+    const long double backward = std::fabs(got - r.v1) / per_tail;
+    const long double floor = 0x1p-53L * std::fmax(1.0L, std::fabs(r.v1)) / per_tail;
+    forward_error.add(forward(got, r.v1), where);
+    if (floor > 1e-13L) {
+      floored.add(backward / floor, where);
+    } else {
+      backward_error.add(backward, where);
+    }
+  }
+};
+
+TEST(ReferenceNoncentralT, BothTails) {
+  edge_errors promised, one_dof;
+  for (const reference_row& r : reference_rows("noncentral_t_cdf")) {
+    const double nu = r.a1, delta = r.a2, t = r.a3;
+    const std::string where = at("nu", nu, "delta", delta, "t", t);
+    edge_errors& e = nu >= 2 ? promised : one_dof;
+    e.add(land::noncentral_t_cdf(nu, delta, t), r.v1, r.v3, "cdf " + where);
+    e.add(land::noncentral_t_ccdf(nu, delta, t), r.v2, r.v3, "ccdf " + where);
+  }
+  // measured 6.5e-14 at ccdf nu 30, delta 30, t 3.1e9 (a tail of 2e-235, whose logarithm's
+  // rounding, |log tail| 2^-53, is most of it)
+  EXPECT_LE(promised.ordinary.value, 2e-13) << promised.ordinary.where;
+  // measured 1.08 at ccdf nu 10, delta -30, t 31000 (8.9e-250)
+  EXPECT_LE(promised.floored.value, 3.3) << promised.floored.where;
+  // measured 2.2e-15 at cdf nu 1, delta -30, t -3.1e9, and 0.85 at ccdf nu 1, delta -30,
+  // t 755.76
+  EXPECT_LE(one_dof.ordinary.value, 6.5e-15) << one_dof.ordinary.where;
+  EXPECT_LE(one_dof.floored.value, 2.6) << one_dof.floored.where;
+}
+
+TEST(ReferenceNoncentralT, QuantileAndNoncentrality) {
+  search_errors quantile, delta;
+  for (const reference_row& r : reference_rows("noncentral_t_quantile")) {
+    quantile.add(land::noncentral_t_quantile(r.a1, r.a2, r.a3), r, r.a3,
+                 at("nu", r.a1, "delta", r.a2, "p", r.a3));
+  }
+  for (const reference_row& r : reference_rows("noncentral_t_delta")) {
+    delta.add(land::noncentral_t_delta(r.a1, r.a2, r.a3), r, r.a3,
+              at("nu", r.a1, "t", r.a2, "p", r.a3));
+  }
+  // measured 6.7e-15 at nu 2, delta -30, p 1e-100 (t = -1.9e51)
+  EXPECT_LE(quantile.forward_error.value, 2e-14) << quantile.forward_error.where;
+  // measured 7.8e-14 at nu 5, delta 1e4, p 1e-100
+  EXPECT_LE(quantile.backward_error.value, 2.4e-13) << quantile.backward_error.where;
+  // measured 1.56 at nu 1000, delta 1e4, p 1e-100
+  EXPECT_LE(quantile.floored.value, 4.7) << quantile.floored.where;
+  // measured 7.5e-16 at nu 5, t 1e4, p 1 - 1e-12
+  EXPECT_LE(delta.forward_error.value, 2.3e-15) << delta.forward_error.where;
+  // measured 7.6e-14 at nu 2, t 1e4, p 1e-100
+  EXPECT_LE(delta.backward_error.value, 2.3e-13) << delta.backward_error.where;
+  // measured 1.25 at nu 1e6, t 1e4, p 1e-12
+  EXPECT_LE(delta.floored.value, 3.8) << delta.floored.where;
+}
+
+// The two-sided level whose tails are those of the one-sided level conf, exactly in doubles:
+// (1 - two_sided(conf))/2 == 1 - conf.
+double two_sided(double conf) { return 1 - 2 * (1 - conf); }
+
+TEST(ReferenceExposure, ToleranceFactorsAndPercentileLimits) {
+  // The factor K of the upper limit at conf, tolerance_factor(n, p, conf), and of the lower
+  // limit, relative to max(1, |K|); the limits exp(ybar + K s) relative to themselves; the
+  // equal-tailed pair at the two-sided level with the same tails, member by member; and
+  // EN 689's U_T (n = 6 to 30, coverage 0.95, confidence 0.70) apart.
+  const double ybar = 1.5, s = 0.7;
+  worst_error factor, limit, en689;
+  for (const reference_row& r : reference_rows("percentile_factor")) {
+    const double n = r.a1, p = r.a2, conf = r.a3;
+    const std::string where = at("n", n, "p", p, "conf", conf);
+    const double k = land::tolerance_factor(n, p, conf);
+    factor.add(forward(k, r.v1), "upper " + where);
+    if (p == 0.95 && conf == 0.7 && n >= 6 && n <= 30) en689.add(forward(k, r.v1), where);
+    const long double upper = std::exp(ybar + s * r.v1), lower = std::exp(ybar + s * r.v2);
+    const double ucl = land::percentile_ucl(n, ybar, s, p, conf);
+    const double lcl = land::percentile_lcl(n, ybar, s, p, conf);
+    factor.add(forward((std::log(lcl) - ybar) / s, r.v2), "lower " + where);
+    limit.add(std::fabs(ucl - upper) / upper, "ucl " + where);
+    limit.add(std::fabs(lcl - lower) / lower, "lcl " + where);
+    if (conf > 0.5) {
+      const land::interval pair = land::percentile_interval(n, ybar, s, p, two_sided(conf));
+      limit.add(std::fabs(pair.upper - upper) / upper, "interval upper " + where);
+      limit.add(std::fabs(pair.lower - lower) / lower, "interval lower " + where);
+    }
+  }
+  // measured 7.1e-16 at the lower limit's factor, n 14, p 0.95, conf 0.7
+  EXPECT_LE(factor.value, 2.1e-15) << factor.where;
+  // measured 5.1e-15 at the interval's upper member, n 3, p 0.9, conf 0.99 (K = 14: the
+  // exponential's argument ybar + K s = 11.3 carries a few units of 2^-53 of itself)
+  EXPECT_LE(limit.value, 1.5e-14) << limit.where;
+  // measured 4.8e-16 at n 16
+  EXPECT_LE(en689.value, 1.5e-15) << en689.where;
+}
+
+TEST(ReferenceExposure, ExceedanceLimits) {
+  // The fraction above the limit 1 at confidence 0.95, both one-sided limits and the
+  // equal-tailed pair with their tails, against the reference with its conditioning.
+  const double conf = 0.95;
+  edge_errors e;
+  for (const reference_row& r : reference_rows("exceedance")) {
+    const double n = r.a1, ybar = r.a2, s = r.a3;
+    const std::string where = at("n", n, "ybar", ybar, "s", s);
+    e.add(land::exceedance_ucl(n, ybar, s, 1, conf), r.v1, r.v3, "ucl " + where);
+    e.add(land::exceedance_lcl(n, ybar, s, 1, conf), r.v2, r.v4, "lcl " + where);
+    const land::interval pair = land::exceedance_interval(n, ybar, s, 1, two_sided(conf));
+    e.add(pair.upper, r.v1, r.v3, "interval upper " + where);
+    e.add(pair.lower, r.v2, r.v4, "interval lower " + where);
+  }
+  // measured 1.1e-14 at the interval's lower member, n 3, ybar -12, s 2 (a fraction of
+  // 6.3e-26); no row of the table is floored
+  EXPECT_LE(e.ordinary.value, 3.4e-14) << e.ordinary.where;
+  EXPECT_LE(e.floored.value, 3.3) << e.floored.where;
 }
 
 }  // namespace

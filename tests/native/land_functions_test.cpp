@@ -26,11 +26,15 @@ using result_pair = land::interval;
 using result_sample_size = land::sample_size;
 using result_count = std::int64_t;
 using result_none = void;
+using result_checked = land::checked;
+using result_checked_pair = land::checked_interval;
 constexpr const char* written_value = "double";
 constexpr const char* written_pair = "interval";
 constexpr const char* written_sample_size = "sample_size";
 constexpr const char* written_count = "std::int64_t";
 constexpr const char* written_none = "void";
+constexpr const char* written_checked = "checked";
+constexpr const char* written_checked_pair = "checked_interval";
 
 template <std::size_t>
 using a_double = double;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,217 @@ TEST(LandH, LevelsBeyondResolutionAreNaN) {
   // form, which stays finite further out.
   EXPECT_NEAR(land::H(3, 1, 1 - 1e-7), land::H_nu2_exact(1, 1 - 1e-7), 1e-9);
   EXPECT_TRUE(std::isfinite(land::H_nu2_exact(0.5, beyond)));
+}
+
+// H at the extremes of s and n, against Land's equation solved in mpmath for
+// y = -x* - s^2/2 itself, in which H keeps its digits however small y is:
+//   /usr/bin/python3 tools/h_extremes_reference.py --jobs 4 tiny-s   (and huge-n)
+// Each row is n, s, p and H.
+struct h_case {
+  double n, s, p;
+  long double h;
+};
+
+// The root of Land's equation at these arguments, -(s^2/2 + s H/sqrt(nu)): the log-scale
+// distance from ybar down to the limit, which the limits need and H amplifies by sqrt(nu)/s.
+long double reference_root(const h_case& c) {
+  const long double s = c.s;
+  return -(s * s / 2 + s * c.h / std::sqrt(static_cast<long double>(c.n) - 1));
+}
+
+// The limits' own accuracy: the root relative to max(1, |x*|), 1.1e-14 up to p = 0.9 and
+// 2e-13 for p = 0.95 to 0.995 (accuracy_test.cpp, OneSided).
+void expect_limits_hold_their_root(const h_case& c) {
+  const long double x = reference_root(c);
+  const double tol = (c.p > 0.9 ? 2e-13 : 1.1e-14) * std::fmax(1.0, std::fabs(static_cast<double>(x)));
+  EXPECT_NEAR(land::land_limit(c.n, 0, c.s, c.p), static_cast<double>(-x), tol)
+      << "n=" << c.n << " s=" << c.s << " p=" << c.p;
+  EXPECT_NEAR(std::log(land::lognormal_lcl(c.n, 0, c.s, c.p)), static_cast<double>(-x), tol)
+      << "n=" << c.n << " s=" << c.s << " p=" << c.p;
+  // The equal-tailed interval at 0.9 ends at the limits at levels 0.95 and 0.05.
+  if (c.p == 0.05 || c.p == 0.95) {
+    const land::interval pair = land::lognormal_interval_equal_tailed(c.n, 0, c.s, 0.9);
+    EXPECT_NEAR(std::log(c.p > 0.5 ? pair.lower : pair.upper), static_cast<double>(-x), tol)
+        << "n=" << c.n << " s=" << c.s << " p=" << c.p;
+  }
+}
+
+// With a tiny spread the root is of the size s/sqrt(n), and searched to the limits'
+// absolute tolerance of 5e-15 it held no digit of H: H(10, 1e-15, 0.05) was -1.5e-15 for
+// 1.739, H(10, 1e-12, .) 9.3e-5 off, H(1e4, 1e-9, .) 1e-4 off, and the closed form for
+// three observations lost its logarithm's digits (3e-4 off at 1e-12). Now H is held to
+// 1e-10 (measured 2.7e-11, the tilted t quantile's own error, at n = 10, p = 0.95), the
+// equal-tailed pair with it, and the UMPU pair tends to Student's +-t(1 - alpha/2)
+// sqrt(nu/n) (mpmath, betainc, at 50 digits); the limits keep their accuracy. Below
+// 1e-150, where s^2 underflows, H is NaN and the limits are still right.
+TEST(LandH, TinySpreadsOfTheLogarithms) {
+  const h_case cases[] = {
+      {3, 1e-06, 0.05, 2.38416125723042525820633L},
+      {3, 1e-06, 0.95, -2.384155228214710805698235L},
+      {3, 1e-09, 0.05, 2.384158245731586636490056L},
+      {3, 1e-09, 0.95, -2.384158239702569762273454L},
+      {3, 1e-12, 0.05, 2.384158242720093282219474L},
+      {3, 1e-12, 0.95, -2.384158242714063105564368L},
+      {3, 1e-15, 0.05, 2.384158242717081788870688L},
+      {3, 1e-15, 0.95, -2.384158242717074598913143L},
+      {3, 1e-150, 0.05, 2.384158242717078774362831L},
+      {3, 1e-150, 0.95, -2.384158242717077613421L},
+      {10, 1e-06, 0.05, 1.739044182702569023137029L},
+      {10, 1e-06, 0.95, -1.739043062601560568137463L},
+      {10, 1e-09, 0.05, 1.739043623211418948303828L},
+      {10, 1e-09, 0.95, -1.739043622091317443039158L},
+      {10, 1e-12, 0.05, 1.739043622651928494132615L},
+      {10, 1e-12, 0.95, -1.739043622650807895817171L},
+      {10, 1e-15, 0.05, 1.739043622651369003679139L},
+      {10, 1e-15, 0.95, -1.739043622651367386270645L},
+      {10, 1e-150, 0.05, 1.739043622651368443628635L},
+      {10, 1e-150, 0.95, -1.739043622651367946321149L},
+      {1e4, 1e-06, 0.05, 1.644923794484585749952699L},
+      {1e4, 1e-06, 0.95, -1.644923767422783725981495L},
+      {1e4, 1e-09, 0.05, 1.644923780966804437117619L},
+      {1e4, 1e-09, 0.95, -1.644923780939742231749753L},
+      {1e4, 1e-12, 0.05, 1.644923780953287066796917L},
+      {1e4, 1e-12, 0.95, -1.644923780953259601247647L},
+      {1e4, 1e-15, 0.05, 1.644923780953273549427008L},
+      {1e4, 1e-15, 0.95, -1.644923780953273118617556L},
+      {1e4, 1e-150, 0.05, 1.644923780953273535896107L},
+      {1e4, 1e-150, 0.95, -1.644923780953273132148457L},
+  };
+  constexpr double tol = 1e-10;
+  for (const h_case& c : cases) {
+    const double want = static_cast<double>(c.h);
+    EXPECT_NEAR(land::H(c.n, c.s, c.p), want, tol * std::fabs(want))
+        << "n=" << c.n << " s=" << c.s << " p=" << c.p;
+    if (c.n == 3) {
+      EXPECT_NEAR(land::H_nu2_exact(c.s, c.p), want, tol * std::fabs(want)) << "s=" << c.s;
+    }
+    // The equal-tailed pair at 0.9 is H at 0.95 and 0.05 (up to 1 - 0.9 rounding: 3e-17
+    // of a level).
+    const land::interval pair = land::H_two_sided_equal_tailed(c.n, c.s, 0.9);
+    EXPECT_NEAR(c.p > 0.5 ? pair.lower : pair.upper, want, tol * std::fabs(want))
+        << "n=" << c.n << " s=" << c.s;
+    expect_limits_hold_their_root(c);
+  }
+  // At p = 1/2 H vanishes with s.
+  for (double n : {3.0, 10.0, 1e4}) {
+    for (double s : {1e-9, 1e-15, 1e-150}) {
+      EXPECT_NEAR(land::H(n, s, 0.5), 0, tol) << "n=" << n << " s=" << s;
+    }
+  }
+  const struct {
+    double n, t;  // -qt(0.025, n - 1) sqrt((n - 1)/n)
+  } student[] = {{3, 3.5131012427597843342}, {10, 2.146070717911994664}, {1e4, 1.960103251107802489}};
+  for (const auto& c : student) {
+    for (double s : {1e-15, 1e-150}) {
+      const land::interval umpu = land::H_two_sided_umpu(c.n, s, 0.95);
+      EXPECT_NEAR(umpu.lower, -c.t, tol * c.t) << "n=" << c.n << " s=" << s;
+      EXPECT_NEAR(umpu.upper, c.t, tol * c.t) << "n=" << c.n << " s=" << s;
+    }
+  }
+  // Below 1e-150: NaN, the limits (ybar = 1 less a root of 5e-161) still right.
+  const double below = std::nextafter(1e-150, 0.0);
+  for (double s : {below, 1e-200, std::numeric_limits<double>::denorm_min()}) {
+    EXPECT_TRUE(std::isnan(land::H(10, s, 0.05))) << s;
+    EXPECT_TRUE(std::isnan(land::H_nu2_exact(s, 0.05))) << s;
+    EXPECT_TRUE(std::isnan(land::H_two_sided_umpu(10, s, 0.95).upper)) << s;
+    EXPECT_NEAR(land::land_limit(10, 1, s, 0.05), 1, 1e-14) << s;
+    EXPECT_NEAR(land::lognormal_ucl(10, 1, s, 0.95), std::exp(1.0), 1e-14) << s;
+    const land::interval umpu = land::lognormal_interval_umpu(10, 1, s, 0.95);
+    EXPECT_NEAR(umpu.upper, std::exp(1.0), 1e-14) << s;
+  }
+}
+
+// With very many observations the root lies at -s^2/2 - s H/sqrt(nu), and H is held only
+// in its last digits: H(n, 0.5, 0.05), 1.74463 in the limit, was 1.74453 at n = 1e25,
+// 1.77636 at 1e30, 0 at 1e50 and 1e100, 5.55e60 at 1e154 and 1.11e138 at 1e308, and 1.1e-6
+// off at 1e18 for s = 1. H is NaN wherever the root's digits cannot hold it to 1e-9 of
+// max(1, |H|), and is returned everywhere below s sqrt(n - 1) = 1.2e6 (h_digits_onset);
+// beyond s sqrt(n - 1) = 1e8 the root's relative resolution alone moves it by 7e-8 and
+// more. Where it is returned it is right to 7.5e-10 (measured 2.4e-10 at n = 1e14,
+// s = 0.1, p = 0.5 in the grid huge-n). The limits keep their accuracy throughout.
+TEST(LandH, VeryManyObservations) {
+  const h_case cases[] = {
+      {1e9, 0.1, 0.05, 1.648964924560384385955955L},
+      {1e9, 0.1, 0.95, -1.648956344203733658803529L},
+      {1e9, 0.5, 0.05, 1.744653498687914633705387L},
+      {1e9, 0.5, 0.95, -1.744607964690615236597839L},
+      {1e9, 1.0, 0.05, 2.014577091463110215906299L},
+      {1e9, 1.0, 0.95, -2.014475001072192919580302L},
+      {1e9, 3.0, 0.05, 3.857712905709222436648332L},
+      {1e9, 3.0, 0.95, -3.857334487942585674967081L},
+      {1e12, 0.1, 0.05, 1.64896076932973940278517L},
+      {1e12, 0.1, 0.95, -1.648960497995038122894561L},
+      {1e12, 0.5, 0.05, 1.744631450471895678484999L},
+      {1e12, 0.5, 0.95, -1.744630010560474604530818L},
+      {1e12, 1.0, 0.05, 2.014527657991947025273887L},
+      {1e12, 1.0, 0.95, -2.014524429610330859824076L},
+      {1e12, 3.0, 0.05, 3.857529670547786366702329L},
+      {1e12, 3.0, 0.95, -3.857517703927324293077706L},
+      {1e13, 0.1, 0.05, 1.648960676563523763813931L},
+      {1e13, 0.1, 0.95, -1.648960590759957058699092L},
+      {1e13, 0.5, 0.05, 1.74463095818511443289458L},
+      {1e13, 0.5, 0.95, -1.744630502845142192841849L},
+      {1e13, 1.0, 0.05, 2.014526554250870191704373L},
+      {1e13, 1.0, 0.95, -2.014525533346963526516286L},
+      {1e13, 3.0, 0.05, 3.857525579317745243007739L},
+      {1e13, 3.0, 0.95, -3.857521795140089112813038L},
+      {1e14, 0.1, 0.05, 1.64896064722841082216864L},
+      {1e14, 0.1, 0.5, 1.658374792703143339110675e-11L},
+      {1e14, 0.1, 0.95, -1.648960620094940330027703L},
+      {1e14, 0.5, 0.05, 1.744630802510593876190831L},
+      {1e14, 0.5, 0.95, -1.744630658519451383817608L},
+      {1e14, 1.0, 0.05, 2.014526205217775681049636L},
+      {1e14, 1.0, 0.95, -2.014525882379613620483185L},
+      {1e14, 3.0, 0.05, 3.85752428555907689066076L},
+      {1e14, 3.0, 0.95, -3.857523088897029834763721L},
+      {1e16, 0.1, 0.05, 1.648960635018342150945452L},
+      {1e16, 0.1, 0.95, -1.648960632304994737516052L},
+      {1e16, 0.5, 0.05, 1.744630737714568322180931L},
+      {1e16, 0.5, 0.95, -1.744630723315453687597406L},
+      {1e16, 1.0, 0.05, 2.014526059940578533356355L},
+      {1e16, 1.0, 0.95, -2.014526027656761882340755L},
+      {1e16, 3.0, 0.05, 3.857523747061061121850126L},
+      {1e16, 3.0, 0.95, -3.857523627394855564230594L},
+      {1e20, 0.1, 0.05, 1.648960633675235309584491L},
+      {1e20, 0.1, 0.95, -1.648960633648101434813291L},
+      {1e20, 0.5, 0.05, 1.744630730587006672589037L},
+      {1e20, 0.5, 0.95, -1.744630730443015102361974L},
+      {1e20, 1.0, 0.05, 2.0145260439600892889581L},
+      {1e20, 1.0, 0.95, -2.014526043637250632992062L},
+      {1e20, 3.0, 0.05, 3.85752368782628887974809L},
+      {1e20, 3.0, 0.95, -3.857523686629625886935236L},
+  };
+  constexpr double tol = 7.5e-10;
+  for (const h_case& c : cases) {
+    const double want = static_cast<double>(c.h);
+    const double got = land::H(c.n, c.s, c.p);
+    const double spread = c.s * std::sqrt(c.n - 1);
+    const std::string where = "n=" + std::to_string(c.n) + " s=" + std::to_string(c.s) +
+                              " p=" + std::to_string(c.p);
+    if (spread < 1.2e6) {
+      EXPECT_FALSE(std::isnan(got)) << where;
+    }
+    if (spread > 1e8) {
+      EXPECT_TRUE(std::isnan(got)) << where;
+    }
+    if (!std::isnan(got)) {
+      EXPECT_NEAR(got, want, tol * std::fmax(1.0, std::fabs(want))) << where;
+    }
+    expect_limits_hold_their_root(c);
+  }
+  for (double n : {1e18, 1e25, 1e30, 1e50, 1e100, 1e154, 1e308}) {
+    EXPECT_TRUE(std::isnan(land::H(n, 0.5, 0.05))) << n;
+  }
+  EXPECT_TRUE(std::isnan(land::H(1e18, 1, 0.05)));
+  EXPECT_TRUE(std::isnan(land::H(1e20, 0.1, 0.05)));
+  // The pairs follow: NaN as H is, their data-scale intervals finite.
+  EXPECT_TRUE(std::isnan(land::H_two_sided_equal_tailed(1e18, 1, 0.9).upper));
+  const land::interval umpu = land::H_two_sided_umpu(1e18, 1, 0.95);
+  EXPECT_TRUE(std::isnan(umpu.lower) && std::isnan(umpu.upper));
+  const land::interval data = land::lognormal_interval_umpu(1e18, 0, 1, 0.95);
+  EXPECT_NEAR(std::log(data.lower), 0.5, 1e-8);
+  EXPECT_NEAR(std::log(data.upper), 0.5, 1e-8);
+  EXPECT_LT(data.lower, data.upper);
 }
 
 TEST(LandH, RootOutOfReachCostsTwoHundredThreeEvaluations) {

@@ -6,6 +6,7 @@
 // in tests/testthat/test-power-native.R.)
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,49 @@ TEST(LognormalSampleSize, SolvedPlansAreMinimalAndAgreeWithR) {
                                     << " conf=" << p.conf << " target=" << p.target);
     EXPECT_EQ(got.n, p.n);
     expect_minimal(p, got);
+  }
+}
+
+// Minimality over plans that take every path of the search, with the targets set at the
+// edges that an answer must respect: the power at n* itself, the smallest target that n*
+// reaches (so that n* and nothing smaller is the answer), and the smallest target above
+// the power at n* - 1 (n* - 1 falls short of it, by one unit in the last place). The plans
+// give answers at the first step (3) and just after it; answers equal to the first n that
+// the bound of the power leaves (sigma = 0.1, where that bound is within one step of the
+// power: the start of the search, and the bisection on the bound that finds it); answers
+// that the doubling from that start reaches exactly (sigma = 2, ratio = 5: there the bound
+// is loose by a factor of two); answers found by the interpolating bisection, at small
+// and large sigma; and a target within 1e-9 of 1 (power 1 - 1.7e-10), where the bound,
+// nearly 1 as well, must rule out nothing that reaches it.
+TEST(LognormalSampleSize, MinimalAtTheEdgesOfTheTarget) {
+  const struct {
+    side a;
+    double sigma, ratio, conf, n;
+  } plans[] = {
+      {side::less, 0.3, 0.5, 0.95, 3},       {side::less, 0.3, 0.5, 0.95, 4},
+      {side::greater, 0.5, 2.5, 0.95, 5},    {side::greater, 0.1, 1.1, 0.9, 4},
+      {side::greater, 0.1, 1.1, 0.9, 6},     {side::greater, 0.1, 1.1, 0.9, 11},
+      {side::greater, 0.1, 1.1, 0.9, 17},    {side::less, 0.02, 0.99, 0.95, 40},
+      {side::greater, 0.03, 1.02, 0.95, 60}, {side::less, 1, 0.5, 0.95, 6},
+      {side::less, 1, 0.5, 0.95, 12},        {side::greater, 1.5, 3, 0.9, 24},
+      {side::greater, 2, 5, 0.9, 28},        {side::less, 0.7, 0.7, 0.95, 33},
+      {side::greater, 2.5, 2, 0.95, 100},    {side::less, 0.3, 0.5, 0.95, 18},
+  };
+  for (const auto& p : plans) {
+    SCOPED_TRACE(testing::Message() << name(p.a) << " sigma=" << p.sigma << " ratio=" << p.ratio
+                                    << " conf=" << p.conf << " n*=" << p.n);
+    const double at_n = power(p.a, p.n, p.sigma, p.ratio, p.conf);
+    std::vector<double> targets = {at_n};
+    if (p.n > 3) {
+      const double before = power(p.a, p.n - 1, p.sigma, p.ratio, p.conf);
+      ASSERT_LT(before, at_n);
+      targets.push_back(std::nextafter(before, 1.0));
+    }
+    for (double target : targets) {
+      const land::sample_size got = sample_size(p.a, p.sigma, p.ratio, p.conf, target);
+      EXPECT_EQ(got.n, p.n) << "target " << target;
+      EXPECT_EQ(got.power, at_n) << "target " << target;
+    }
   }
 }
 

@@ -157,6 +157,85 @@ TEST(LandTestPValue, SamplesOfThreeAgainstTheEnd) {
   }
 }
 
+// Points whose u0 lies within 1e-11 to 1e-9 of an end of the range, for three
+// observations: around 8e-10 (an angle of 2e-5 nu from the end) the plain record hands such
+// points to the centred one anchored at that end. Below, both one-sided p-values are held
+// to the rounding of their arguments against the closed form (as SamplesOfThreeAgainstTheEnd,
+// for x0 of either sign), to 1.3e-14, the bound of accuracy_test.cpp's AtTheEdges (measured
+// 5.7e-16; angles of the plain record would leave up to 7e-11); at 1e-9 the plain record's
+// angle leaves nu 2^-53 (pi/2)/delta (probability_budget). The UMPU p-value against the same
+// closed form, solved in mpmath (50 digits, the far end u1 by bisection on the balance of
+// the two tails' integrals of (u - m) e^(qu), the p-value their mass), is held to the floor
+// of its far end's search, nu 5e-16/delta1 with delta1 the far end's angle from the end of
+// the range (gap = 1 - |u1| = delta1^2/2), beside the point's own; where that far end lies
+// within 2e-13 of the end of the range the record anchored at the test point's end cannot
+// hold its tail to 1e-9 of the p-value, and the answer is NaN. Rows: x0 (= ybar, mu = 1),
+// s, the UMPU p-value and the gap.
+TEST(LandTestPValue, SamplesOfThreeNearTheEndOfTheRange) {
+  const struct {
+    double x0, s;
+    long double umpu;
+    double gap;
+  } cases[] = {
+      {-0.18257418583368606, 1e-06, 1.1905911365382732442e-11L, 1.44e-11},
+      {0.18257418583368606, 1e-06, 8.2604773983374598135e-12L, 6.94e-12},
+      {-0.10540925533657428, 1e-06, 3.3243811349380162713e-11L, 3.7e-11},
+      {0.10540925533657428, 1e-06, 2.6922762710256360659e-11L, 2.43e-11},
+      {-0.057735026914632455, 1e-06, 1.0585586045758256869e-10L, 1.12e-10},
+      {0.057735026914632455, 1e-06, 9.4310778429974041543e-11L, 8.91e-11},
+      {-0.03333333332583334, 1e-06, 3.1008277325751193478e-10L, 3.21e-10},
+      {0.03333333332583334, 1e-06, 2.9008388414969853652e-10L, 2.81e-10},
+      {-0.018257418569812476, 1e-06, 1.0183404462510974808e-9L, 1.04e-9},
+      {0.018257418569812476, 1e-06, 9.8182621763761077169e-10L, 9.64e-10},
+      {-1.8257418583368612, 1e-05, 3.347163449546458494e-11L, 5.19e-10},
+      {1.8257418583368612, 1e-05, 6.4459302997452931182e-13L, 1.93e-13},
+      {-1.054092553365743, 1e-05, 6.8039341333232898567e-11L, 2.65e-10},
+      {1.054092553365743, 1e-05, 7.7073012541441751294e-12L, 3.4e-12},
+      {-0.5773502691463245, 1e-05, 1.6502158230025273661e-10L, 3.21e-10},
+      {0.5773502691463245, 1e-05, 5.1366646152376502986e-11L, 3.11e-11},
+      {-0.33333333325833336, 1e-05, 4.077422742591981275e-10L, 5.86e-10},
+      {0.33333333325833336, 1e-05, 2.0883167868162489953e-10L, 1.54e-10},
+      {-0.18257418569812475, 1e-05, 1.1905911364852595194e-9L, 1.44e-9},
+      {0.18257418569812475, 1e-05, 8.2604773987061878585e-10L, 6.94e-10},
+      {-18.257418583368608, 0.0001, 2.8470851097719938984e-10L, 0.922},
+      {18.257418583368608, 0.0001, 2.4479515907916602766e-32L, 8.78e-34},
+      {-10.540925533657429, 0.0001, 4.9357151592966283514e-10L, 0.44},
+      {10.540925533657429, 0.0001, 2.7700899936369672789e-22L, 1.7e-23},
+      {-5.7735026914632455, 0.0001, 9.1909190141209175308e-10L, 0.000204},
+      {5.7735026914632455, 0.0001, 4.5070296704084171648e-16L, 4.9e-17},
+      {-3.3333333325833334, 0.0001, 1.6666582920077769334e-9L, 7.34e-7},
+      {3.3333333325833334, 0.0001, 6.8133920676174911621e-13L, 1.23e-13},
+      {-1.8257418569812476, 0.0001, 3.347163454168266656e-9L, 5.19e-8},
+      {1.8257418569812476, 0.0001, 6.4459303012765100911e-11L, 1.93e-11},
+  };
+  for (const auto& c : cases) {
+    const long double x0 = c.x0, s = c.s;
+    const long double a = 2 * s * s / 3, r0 = std::sqrt(x0 * x0 + a), q = -1.5L * r0;
+    // The distance of u0 from its end, and the tails below and above u0.
+    const long double v0 = a / (r0 * (r0 + std::fabs(x0)));
+    const long double near = x0 < 0 ? std::expm1(q * v0) / std::expm1(2 * q)
+                                    : std::expm1(-q * v0) / std::expm1(-2 * q);
+    const long double far = x0 < 0 ? std::exp(q * v0) * std::expm1(q * (2 - v0)) / std::expm1(2 * q)
+                                   : std::exp(-q * v0) * std::expm1(-q * (2 - v0)) / std::expm1(-2 * q);
+    const double less = static_cast<double>(x0 < 0 ? near : far);
+    const double greater = static_cast<double>(x0 < 0 ? far : near);
+    const double t0 = std::sqrt(3.0) * c.x0 / c.s;
+    const double point_floor = probability_budget(1, 2, t0);
+    const double tol = v0 < 8e-10L ? 1.3e-14 : point_floor;
+    EXPECT_NEAR(land::lognormal_pvalue_less(3, c.x0, c.s, 1), less, tol * less) << c.x0 << " " << c.s;
+    EXPECT_NEAR(land::lognormal_pvalue_greater(3, c.x0, c.s, 1), greater, tol * greater)
+        << c.x0 << " " << c.s;
+    const double umpu = land::lognormal_pvalue_umpu(3, c.x0, c.s, 1);
+    if (c.gap < 2e-13) {
+      EXPECT_TRUE(std::isnan(umpu)) << c.x0 << " " << c.s << ": " << umpu;
+    } else if (c.gap > 5e-12) {
+      const double want = static_cast<double>(c.umpu);
+      const double far_floor = 2 * 5e-16 / std::sqrt(2 * c.gap);
+      EXPECT_NEAR(umpu, want, (far_floor + point_floor) * want) << c.x0 << " " << c.s;
+    }
+  }
+}
+
 // Where the angle of the test point is beyond the plain record's range for four
 // observations: x0 = -100 with s = 1e-12 puts it 8.7e-15 from the end. With v = 1 + u,
 // u = sin(theta) has density sqrt(v (2 - v)) e^(-|c| v) (times a constant), |c| = 2 r0 = 200.

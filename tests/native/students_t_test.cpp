@@ -326,20 +326,79 @@ TEST(StudentsT, QuantileOfManyDegreesOfFreedom) {
 }
 
 TEST(StudentsT, ExactValuesAtZeroInfinityAndOverflow) {
-  // At t = +-0, x = 1 and the result is exactly 1/2. For |t| >= 2^512, t * t overflows,
-  // x = 0 and the tails are exactly 0 and 1.
+  // At t = +-0, x = 1 and the result is exactly 1/2; at t = +-inf the tails are exactly 0
+  // and 1. From nu = 2.5 on, a tail beyond |t| = 2^512, where t * t overflows, is at most
+  // about |t|^-nu = 2^-1280, below the smallest subnormal: 0 and 1 again.
   const double big = std::ldexp(1.0, 512);
   for (double nu : {0.5, 1.0, 2.0, 2.5, 7.3, 30.0, 1e4, 1e15}) {
     EXPECT_EQ(land::students_t_cdf(nu, 0.0), 0.5) << nu;
     EXPECT_EQ(land::students_t_cdf(nu, -0.0), 0.5) << nu;
-    for (double t : {inf, big, 1e300, std::numeric_limits<double>::max()}) {
-      EXPECT_EQ(land::students_t_cdf(nu, t), 1.0) << "nu=" << nu << " t=" << t;
-      EXPECT_EQ(land::students_t_cdf(nu, -t), 0.0) << "nu=" << nu << " t=" << -t;
+    EXPECT_EQ(land::students_t_cdf(nu, inf), 1.0) << nu;
+    EXPECT_EQ(land::students_t_cdf(nu, -inf), 0.0) << nu;
+    if (nu >= 2.5) {
+      for (double t : {big, 1e300, std::numeric_limits<double>::max()}) {
+        EXPECT_EQ(land::students_t_cdf(nu, t), 1.0) << "nu=" << nu << " t=" << t;
+        EXPECT_EQ(land::students_t_cdf(nu, -t), 0.0) << "nu=" << nu << " t=" << -t;
+      }
     }
     EXPECT_LT(std::fabs(land::students_t_quantile(nu, 0.5)), 1e-15) << nu;
   }
   EXPECT_TRUE(std::isnan(land::students_t_cdf(5, nan)));
   EXPECT_TRUE(std::isnan(land::students_t_cdf(nan, 1)));
+}
+
+// Below two degrees of freedom the tails are so heavy that they stay normal doubles far
+// beyond |t| = 2^512, where t * t overflows (they were 0 there), and their quantiles at
+// small levels lie beyond it, or beyond the double range itself. References from mpmath
+// at 50 digits, tail = betainc(nu/2, 1/2, 0, nu/(nu + t^2), regularized=True)/2 at the
+// exact doubles, and the quantile solved for log |t| on that tail. nu = 1 and 2 also have
+// the closed forms above.
+TEST(StudentsT, HeavyTailsBeyondTheOverflowOfTheSquare) {
+  const cdf_case tails[] = {
+      // {nu, |t|, P(T <= -|t|), unused}
+      {0.5, 1e200, 3.2070097541422290519e-101, 0},
+      {1, 1e200, 3.1830988618379068117e-201, 0},
+      {1.5, 1e160, 3.7708524320162463146e-241, 0},
+      {0.5, 1.3407807929942597e+154, 2.7696276794604283952e-78, 0},  // 2^512
+      {0.5, 1.7976931348623157e+308, 2.391897147467534885e-155, 0},
+      {0.25, 1e250, 1.1426456365600521104e-63, 0},
+      {0.01, 1e300, 0.00048526328575586996998, 0},
+  };
+  for (const cdf_case& c : tails) {
+    EXPECT_LE(rel_err(land::students_t_cdf(c.nu, -c.t), c.lower), 2e-13) << "nu=" << c.nu << " t=" << -c.t;
+    EXPECT_LE(rel_err(land::students_t_cdf(c.nu, c.t), 1 - c.lower), 2e-13) << "nu=" << c.nu << " t=" << c.t;
+  }
+  for (double u : {1.3407807929942597e154, 1e200, 1e307}) {
+    EXPECT_LE(rel_err(land::students_t_cdf(1, -u), cauchy_lower_tail(u)), 2e-13) << u;
+  }
+  // 1/(r (r + u)) = 2.55e-309 at u = 1.4e154: a subnormal, to its own resolution.
+  EXPECT_NEAR(land::students_t_cdf(2, -1.4e154), 2.5510204081632654431e-309, 1e-321);
+
+  // A relative change dp/p of the level moves a quantile in a tail like |t|^-nu by
+  // dp/(nu p) relative: the distribution function's 2e-13 over nu. The upper level 1 - p
+  // is the mirror image, its own tail 1 - (1 - p) differing from p by a rounding.
+  const quantile_case quantiles[] = {
+      {1, 1e-300, -3.1830988618379066356e+299},  {1, 2.3e-155, -1.3839560268860463657e+154},
+      {0.01, 0.01, -3.9604401371524413568e+168}, {0.5, 1e-150, -1.0284911563163399989e+299},
+      {0.01, 1e-3, -3.9604401371524223735e+268}, {1.5, 1e-250, -2.4226631011346149056e+166},
+      {0.2, 0.05, -24026.514988395390874},
+  };
+  for (const quantile_case& c : quantiles) {
+    const double tol = 2e-13 / c.nu;
+    EXPECT_LE(rel_err(land::students_t_quantile(c.nu, c.p), c.t), tol) << "nu=" << c.nu << " p=" << c.p;
+    const double upper = 1 - c.p;
+    if (upper < 1) {
+      const double rounding = std::fabs((1 - upper) - c.p) / c.p / c.nu;
+      EXPECT_LE(rel_err(land::students_t_quantile(c.nu, upper), -c.t), tol + rounding)
+          << "nu=" << c.nu << " p=" << upper;
+    }
+  }
+  // Beyond the double range: -1.03e399 (nu = 0.5, p = 1e-200), -3.2e309 (nu = 1 at a
+  // subnormal level), -3.96e468 (nu = 0.01, p = 1e-5), and the mirror image of the last.
+  EXPECT_EQ(land::students_t_quantile(0.5, 1e-200), -inf);
+  EXPECT_EQ(land::students_t_quantile(1, 1e-310), -inf);
+  EXPECT_EQ(land::students_t_quantile(0.01, 1e-5), -inf);
+  EXPECT_EQ(land::students_t_quantile(0.01, 1 - 1e-5), inf);
 }
 
 TEST(StudentsT, QuantileOutsideTheOpenUnitIntervalIsNaN) {

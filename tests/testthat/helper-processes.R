@@ -8,3 +8,13 @@ children_of <- function(parent) {
   }, 0L, USE.NAMES = FALSE)
   as.integer(basename(dirname(stats)))[!is.na(ppid) & ppid == parent]
 }
+
+# Whether process `pid` is still running, from /proc: a process that has ended but that its
+# parent has not collected (a zombie) has stopped computing, and counts as ended.
+running <- function(pid) {
+  vapply(pid, function(one) {
+    line <- tryCatch(readLines(sprintf("/proc/%d/stat", one), warn = FALSE)[1L],
+                     condition = function(e) NA_character_)
+    !is.na(line) && !(strsplit(sub(".*\\) ", "", line), " ")[[1L]][1L] %in% c("Z", "X"))
+  }, NA)
+}

@@ -239,6 +239,44 @@ test_that("a limit beyond the method's reach is NA with a warning", {
   expect_silent(land_ci_summary(3, 0, 1, conf.level = 0.95, alternative = "less"))
 })
 
+test_that("an sdlog whose square overflows gives NA limits, estimate and p-value, each with its cause", {
+  # Beyond sdlog = 1.34e154, s^2 is infinite: Land's equation has no root in reach, Finney's
+  # series no largest term, and the test an infinite tilt (this used to stop with "missing
+  # value where TRUE/FALSE needed").
+  collect <- function(call) {
+    w <- character()
+    fit <- withCallingHandlers(eval(call), warning = function(cond) {
+      w <<- c(w, conditionMessage(cond))
+      invokeRestart("muffleWarning")
+    })
+    list(fit = fit, warnings = w)
+  }
+  limit <- function(side, level, sdlog) {
+    sprintf("the %s limit is beyond the reach of Land's method for n = 10, sdlog = %s at level %s; it is NA",
+            side, sdlog, level)
+  }
+  for (sdlog in c(1e200, 1e308)) {
+    shown <- format(sdlog)
+    estimate <- sprintf("the unbiased estimate needs more than 16777216 terms of its series for n = 10, sdlog = %s; it is NA", shown)
+    p_value <- sprintf("the p-value is beyond the reach of Land's method for n = 10, sdlog = %s; it is NA", shown)
+    cases <- list(
+      two.sided = list(ci = c(NA, NA), limits = c(limit("lower", 0.975, shown), limit("upper", 0.975, shown))),
+      less = list(ci = c(0, NA), limits = limit("upper", 0.95, shown)),
+      greater = list(ci = c(NA, Inf), limits = limit("lower", 0.95, shown)))
+    for (alternative in names(cases)) {
+      case <- cases[[alternative]]
+      info <- paste(shown, alternative)
+      plain <- collect(bquote(land_ci_summary(10, 1, .(sdlog), alternative = .(alternative))))
+      expect_identical(as.numeric(plain$fit$conf.int), as.numeric(case$ci), info = info)
+      expect_identical(plain$fit$estimate[[1]], NA_real_, info = info)
+      expect_identical(plain$warnings, c(case$limits, estimate), info = info)
+      tested <- collect(bquote(land_ci_summary(10, 1, .(sdlog), alternative = .(alternative), mu = 1)))
+      expect_identical(tested$fit$p.value, NA_real_, info = info)
+      expect_identical(tested$warnings, c(case$limits, p_value, estimate), info = info)
+    }
+  }
+})
+
 test_that("a lower limit at a level too extreme for the method's accuracy is NA with a warning that says so", {
   # A lower limit at confidence q needs H at level 1 - q, which the native routine does
   # not resolve below 1e-7 (at 1e-15 it gave 2.32 where the truth is about 2.635).

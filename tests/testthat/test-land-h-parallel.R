@@ -32,6 +32,36 @@ with_claims_in <- function(bases, expr) {
   force(expr)
 }
 
+# Runs `expr` with the package's object `name` replaced by `value`, and puts it back.
+with_binding <- function(name, value, expr) {
+  ns <- asNamespace("Velbrook")
+  original <- get(name, ns)
+  unlockBinding(name, ns)
+  assign(name, value, ns)
+  on.exit({
+    assign(name, original, ns)
+    lockBinding(name, ns)
+  })
+  force(expr)
+}
+
+# Makes land_h on the nodes of `cl` return bend() of its values (bend = identity restores it).
+bend_nodes <- function(cl, bend) {
+  environment(bend) <- baseenv()
+  replace_land_h <- function(bend) {
+    ns <- asNamespace("Velbrook")
+    if (!exists("velbrook_land_h", globalenv())) {
+      assign("velbrook_land_h", get("land_h", ns), globalenv())
+    }
+    original <- get("velbrook_land_h", globalenv())
+    unlockBinding("land_h", ns)
+    assign("land_h", function(n, s, p) bend(original(n, s, p)), ns)
+    invisible()
+  }
+  environment(replace_land_h) <- globalenv()
+  invisible(parallel::clusterCall(cl, replace_land_h, bend))
+}
+
 # The percentages a text progress bar showed, in order.
 percents <- function(out) {
   shown <- regmatches(out, gregexpr("[0-9]+%", out))[[1]]
@@ -254,6 +284,189 @@ test_that("a killed forked worker, a lost node and a failing node are errors nam
                "a worker failed while computing Land's H: .*cannot be loaded on this worker")
 })
 
+test_that("a worker's or a node's result that does not fit its task does not belong to the call", {
+  # Each kind of misfit is given by every forked worker, then by every node, for its first
+  # task: too many values, too few, the right number of the wrong type.
+  job <- parallel_job()
+  serial <- land_h(job$n, job$s, job$p)
+  misfits <- list(
+    too_many = list(bend = function(h) c(h, 0), type = "double", extra = 1),
+    too_few = list(bend = function(h) h[-1], type = "double", extra = -1),
+    integers = list(bend = function(h) as.integer(round(h)), type = "integer", extra = 0),
+    text = list(bend = function(h) format(h), type = "character", extra = 0))
+  # The message, checked to its numbers: m values of the type for a task of t, m = t + extra.
+  expect_misfit <- function(err, who, misfit, name) {
+    pattern <- paste0("^", who, " returned ([0-9]+) values of type ", misfit$type,
+                      " for a task of ([0-9]+): the result does not belong to this call$")
+    expect_s3_class(err, "error")
+    if (!inherits(err, "error")) return()
+    expect_match(conditionMessage(err), pattern, info = name)
+    counts <- as.numeric(regmatches(conditionMessage(err),
+                                    regexec(pattern, conditionMessage(err)))[[1L]][-1L])
+    expect_identical(counts[1] - counts[2], misfit$extra, info = name)
+  }
+  if (.Platform$OS.type != "windows") {
+    caller <- Sys.getpid()
+    claim <- get("claim_tasks", asNamespace("Velbrook"))
+    for (name in names(misfits)) {
+      bend <- misfits[[name]]$bend
+      bent <- function(...) {
+        r <- claim(...)
+        if (Sys.getpid() != caller && length(r$h)) r$h[[1L]] <- bend(r$h[[1L]])
+        r
+      }
+      err <- tryCatch(with_binding("claim_tasks", bent, land_h(job$n, job$s, job$p, cores = 3)),
+                      error = function(e) e)
+      expect_misfit(err, "a forked worker", misfits[[name]], name)
+    }
+    expect_identical(land_h(job$n, job$s, job$p, cores = 3), serial)
+  }
+  cl <- velbrook_cluster(2)
+  on.exit(parallel::stopCluster(cl))
+  for (name in names(misfits)) {
+    bend_nodes(cl, misfits[[name]]$bend)
+    err <- tryCatch(land_h(job$n, job$s, job$p, cl = cl), error = function(e) e)
+    expect_misfit(err, "node [12] of the cluster", misfits[[name]], name)
+  }
+  bend_nodes(cl, identity)
+  expect_identical(land_h(job$n, job$s, job$p, cl = cl), serial)
+})
+
+test_that("a node still silent after an interrupt is named in a warning that says to restart the cluster", {
+  skip_on_os("windows")
+  # Node 1 sleeps 30 s over its first task; node 2 computes the rest. The call is
+  # interrupted at 0.5 s, waits drain_wait (1 s here) for node 1, then names it.
+  job <- parallel_job()
+  cl <- velbrook_cluster(2)
+  pids <- unlist(parallel::clusterCall(cl, Sys.getpid))
+  on.exit({
+    tools::pskill(pids, tools::SIGKILL)
+    for (node in cl) try(close(node$con), silent = TRUE)
+  })
+  bend_nodes(cl[1], function(h) {
+    Sys.sleep(30)
+    h
+  })
+  caller <- Sys.getpid()
+  warned <- character()
+  stopped <- with_binding("drain_wait", 1, {
+    interrupter <- parallel::mcparallel({
+      Sys.sleep(0.5)
+      tools::pskill(caller, tools::SIGINT)
+    })
+    on.exit(parallel::mccollect(interrupter), add = TRUE)
+    withCallingHandlers(
+      tryCatch(land_h(job$n, job$s, job$p, cl = cl), interrupt = function(e) e),
+      warning = function(w) {
+        warned <<- c(warned, conditionMessage(w))
+        invokeRestart("muffleWarning")
+      })
+  })
+  expect_s3_class(stopped, "interrupt")
+  expect_identical(warned, paste(
+    "node 1 of the cluster did not answer within 1 s after the call stopped, or lost contact:",
+    "the cluster may hold work of this call or hang on the next; restart it",
+    "(parallel::stopCluster(), then make a new one)"))
+})
+
+test_that("forked workers end soon after their caller is killed, and a later call clears its claims", {
+  # A caller killed by SIGKILL or SIGTERM runs no exit handler: its workers must notice that
+  # it is gone and end (they look after every quarter of a second of work), also those that
+  # have finished and wait to hand over their values (the caller stalled), and what it
+  # leaves in the claims' place is cleared by the next forked call.
+  skip_on_os("windows")
+  skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the forked workers")
+  dir <- tempfile("killed-")
+  dir.create(claims <- file.path(dir, "claims"), recursive = TRUE)
+  on.exit(unlink(dir, recursive = TRUE))
+  library_dir <- normalizePath(dirname(system.file(package = "Velbrook")))
+  script <- normalizePath(test_path("scripts", "killed-caller.R"))
+  wait_until <- function(seconds, ready) {
+    give_up <- Sys.time() + seconds
+    while (!ready() && Sys.time() < give_up) Sys.sleep(0.05)
+    ready()
+  }
+  # The CPU time a process has used, in clock ticks (NA once it has gone).
+  cpu <- function(pid) {
+    stat <- tryCatch(strsplit(sub(".*\\) ", "", readLines(sprintf("/proc/%d/stat", pid))), " ")[[1L]],
+                     condition = function(e) NA_character_)
+    sum(as.numeric(stat[12:13]))
+  }
+  cases <- list(list(signal = "KILL", mode = "compute"), list(signal = "TERM", mode = "compute"),
+                list(signal = "KILL", mode = "stall"))
+  for (case in cases) {
+    info <- paste0("SIG", case$signal, ", ", case$mode)
+    unlink(file.path(dir, "started"))
+    system(sprintf("R_LIBS=%s %s --vanilla %s %s %s > %s 2>&1 &", shQuote(library_dir),
+                   shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script), shQuote(dir),
+                   case$mode, shQuote(file.path(dir, "log"))))
+    log <- function() paste(readLines(file.path(dir, "log"), warn = FALSE), collapse = "\n")
+    started <- wait_until(60, function() file.exists(file.path(dir, "started")))
+    expect(started, paste(info, "- the caller did not start:", log()))
+    if (!started) return()
+    pid <- as.integer(readLines(file.path(dir, "started")))
+    on.exit(tools::pskill(c(pid, children_of(pid)), tools::SIGKILL), add = TRUE, after = FALSE)
+    # Both workers forked, and claims taken.
+    forked <- wait_until(60, function() {
+      length(children_of(pid)) == 2L && length(list.files(claims, recursive = TRUE, include.dirs = TRUE)) > 1L
+    })
+    expect(forked, paste(info, "- the caller did not fork its workers:", log()))
+    if (!forked) return()
+    workers <- children_of(pid)
+    # Once the caller is killed they are no longer its children.
+    on.exit(tools::pskill(workers, tools::SIGKILL), add = TRUE, after = FALSE)
+    if (case$mode == "stall") {
+      # The workers have done all the work when they stop using the processor.
+      idle <- wait_until(60, function() {
+        before <- vapply(workers, cpu, 0)
+        Sys.sleep(0.5)
+        identical(vapply(workers, cpu, 0), before)
+      })
+      expect(idle, paste(info, "- the workers did not finish the work"))
+    }
+    expect_identical(tools::pskill(pid, list(KILL = tools::SIGKILL, TERM = tools::SIGTERM)[[case$signal]]),
+                     TRUE)
+    ended <- wait_until(10, function() !any(running(workers)))
+    expect(ended, sprintf("%s: workers %s still running 10 s after their caller was killed",
+                          info, paste(workers[running(workers)], collapse = ", ")))
+  }
+  job <- parallel_job()
+  expect_identical(with_claims_in(claims, land_h(job$n, job$s, job$p, cores = 3)),
+                   land_h(job$n, job$s, job$p))
+  expect_identical(list.files(claims, all.files = TRUE, no.. = TRUE), character())
+})
+
+test_that("a forked call removes the claims of callers that have ended, and only those", {
+  skip_on_os("windows")
+  skip_if_not(file.exists("/proc/self/stat"), "needs /proc to see processes")
+  # Owners: a process that ended and was collected, one that ended and was not (a zombie,
+  # as a killed R whose parent never waits for it), and this running session; and names
+  # that name no owner.
+  ended <- parallel::mcparallel(NULL, mc.set.seed = FALSE)
+  parallel::mccollect(ended)
+  zombie <- parallel::mcparallel(tools::pskill(Sys.getpid(), tools::SIGKILL), mc.set.seed = FALSE)
+  on.exit(suppressWarnings(parallel::mccollect(zombie)), add = TRUE)
+  give_up <- Sys.time() + 10
+  while (running(zombie$pid) && Sys.time() < give_up) Sys.sleep(0.02)
+  expect_true(file.exists(sprintf("/proc/%d", zombie$pid)) && !running(zombie$pid))
+  base <- tempfile("claims-")
+  dir.create(base)
+  on.exit(unlink(base, recursive = TRUE), add = TRUE)
+  cases <- c(
+    removed = sprintf("velbrook-tasks-%d-1a2b", ended$pid),
+    removed = sprintf("velbrook-tasks-%d-3c4d", zombie$pid),
+    kept = sprintf("velbrook-tasks-%d-5e6f", Sys.getpid()),
+    kept = "velbrook-tasks-7a8b9c",
+    kept = sprintf("other-%d-1", ended$pid))
+  for (name in cases) {
+    dir.create(file.path(base, name, "12"), recursive = TRUE)
+  }
+  job <- parallel_job()
+  expect_identical(with_claims_in(base, land_h(job$n, job$s, job$p, cores = 3)),
+                   land_h(job$n, job$s, job$p))
+  expect_identical(sort(list.files(base)), sort(unname(cases[names(cases) == "kept"])))
+})
+
 test_that("a small job runs in the caller whatever cores says; a large one forks", {
   skip_on_os("windows")
   expect_identical(count_forks(small <- land_h(10, c(0.2, 0.5, 1), 0.95, cores = 8)), 0)
@@ -268,12 +481,97 @@ test_that("a small job runs in the caller whatever cores says; a large one forks
   expect_gt(forks, 0)
   expect_lte(forks, length(costly$s) - 2)
   expect_identical(spread, land_h(costly$n, costly$s, costly$p))
+  # cores = 2e7 for 400 values: nothing of the length of cores is built in this process
+  # (2e7 doubles would be 2e7 cells of R's vector heap), and fewer than 400 are forked.
+  peak_cells <- function(expr) {
+    gc(reset = TRUE)
+    force(expr)
+    gc()["Vcells", "max used"]
+  }
+  many <- list(n = rep(c(5, 10, 20, 50), length.out = 400),
+               s = rep(seq(0.1, 2, length.out = 1000), length.out = 400))
+  serial_cells <- peak_cells(serial <- land_h(many$n, many$s, 0.95))
+  forks <- count_forks(cells <- peak_cells(got <- land_h(many$n, many$s, 0.95, cores = 2e7)))
+  expect_identical(got, serial)
+  expect_gt(forks, 0)
+  expect_lt(forks, 400)
+  expect_lt(cells - serial_cells, 1e6)
+})
+
+test_that("a long vector is cut into at most 4,000 tasks that cover it once, in order", {
+  # The plan over lengths from 10 to 1e7 and task bounds (in values) from 1 to 500: every
+  # index once, in the order given, task sizes falling, and every task but the last holding
+  # at least a 4,000th of the values.
+  cases <- list(c(len = 10, workers = 2, smallest = 1, largest = 100),
+                c(len = 2160, workers = 8, smallest = 4, largest = 400),
+                c(len = 12345, workers = 1000, smallest = 1, largest = 10),
+                c(len = 1e6, workers = 2, smallest = 5, largest = 500),
+                c(len = 1e6, workers = 15, smallest = 1, largest = 1),
+                c(len = 1e7, workers = 8, smallest = 5, largest = 500))
+  for (case in cases) {
+    info <- paste(names(case), case, collapse = ", ")
+    rest <- rev(seq_len(case[["len"]]))
+    tasks <- Velbrook:::plan_tasks(rest, case[["workers"]], case[["smallest"]], case[["largest"]])
+    sizes <- lengths(tasks)
+    expect_identical(unlist(tasks), rest, info = info)
+    expect_lte(length(tasks), 4000, label = info)
+    expect_false(is.unsorted(rev(sizes)), info = info)
+    expect_true(all(sizes[-length(sizes)] >= case[["len"]] / 4000), info = info)
+  }
+  # Through land_h on 1e6 values with a missing one, so that they reach the dispatcher as
+  # subsets: stopped as the caller starts on its share, with the plan made and the workers
+  # forked, it leaves no claims and no processes.
+  skip_on_os("windows")
+  skip_if_not(file.exists("/proc/self/stat"), "needs /proc to find the forked workers")
+  n <- replace(rep(c(5, 10, 20, 50), length.out = 1e6), 1, NA)
+  s <- rep(seq(0.1, 2, length.out = 1000), length.out = 1e6)
+  claims <- tempfile("claims-")
+  dir.create(claims)
+  on.exit(unlink(claims, recursive = TRUE))
+  caller <- Sys.getpid()
+  before <- children_of(caller)
+  planned <- new.env()
+  stop_at_share <- substitute(if (Sys.getpid() == caller) {
+    assign("tasks", tasks, envir = planned)
+    stop("planned")
+  }, list(caller = caller, planned = planned))
+  suppressMessages(trace("claim_tasks", stop_at_share, where = asNamespace("Velbrook"),
+                         print = FALSE))
+  err <- tryCatch(with_claims_in(claims, land_h(n, s, 0.95, cores = 2)), error = function(e) e)
+  suppressMessages(untrace("claim_tasks", where = asNamespace("Velbrook")))
+  expect_identical(conditionMessage(err), "planned")
+  indices <- unlist(planned$tasks)
+  expect_lte(length(planned$tasks), 4000)
+  expect_false(anyDuplicated(indices) > 0)
+  expect_true(all(indices >= 1 & indices <= 999999))
+  expect_gt(length(indices), 999000)
+  expect_identical(list.files(claims, all.files = TRUE, no.. = TRUE), character())
+  expect_identical(setdiff(children_of(caller), before), integer())
 })
 
 test_that("a claims directory that cannot be made falls back, and claims that fail are computed", {
   skip_on_os("windows")
   job <- parallel_job()
   serial <- land_h(job$n, job$s, job$p)
+  used <- new.env()
+  record <- function(claims) used$claims <- claims
+  suppressMessages(trace("claims_directory", exit = substitute(f(returnValue()), list(f = record)),
+                         where = asNamespace("Velbrook"), print = FALSE))
+  on.exit(suppressMessages(untrace("claims_directory", where = asNamespace("Velbrook"))))
+  # The default places: /dev/shm where a directory can be made there, and without it, as on
+  # macOS, the session's temporary directory, silently, the work still shared.
+  shm <- tempfile("probe-", tmpdir = "/dev/shm")
+  if (dir.create(shm, showWarnings = FALSE)) {
+    unlink(shm, recursive = TRUE)
+    expect_gt(count_forks(got <- land_h(job$n, job$s, job$p, cores = 3)), 0)
+    expect_identical(got, serial)
+    expect_identical(dirname(used$claims), "/dev/shm")
+  }
+  forks <- count_forks(expect_silent(got <- with_binding(
+    "claims_memory", file.path(tempfile("no-such-"), "shm"), land_h(job$n, job$s, job$p, cores = 3))))
+  expect_gt(forks, 0)
+  expect_identical(got, serial)
+  expect_identical(dirname(used$claims), tempdir())
   # A base where no directory can be made (as in a full or read-only /dev/shm): a path
   # under a regular file. The claims go to the next base, with no warning, and the work is
   # still shared.
@@ -281,13 +579,7 @@ test_that("a claims directory that cannot be made falls back, and claims that fa
   file.create(blocked)
   fallback <- tempfile("fallback-")
   dir.create(fallback)
-  on.exit(unlink(c(blocked, fallback), recursive = TRUE))
-  used <- new.env()
-  record <- function(claims) used$claims <- claims
-  suppressMessages(trace("claims_directory", exit = substitute(f(returnValue()), list(f = record)),
-                         where = asNamespace("Velbrook"), print = FALSE))
-  on.exit(suppressMessages(untrace("claims_directory", where = asNamespace("Velbrook"))),
-          add = TRUE)
+  on.exit(unlink(c(blocked, fallback), recursive = TRUE), add = TRUE)
   forks <- count_forks(expect_silent(got <- with_claims_in(
     c(file.path(blocked, "shm"), fallback), land_h(job$n, job$s, job$p, cores = 3))))
   expect_gt(forks, 0)

@@ -77,6 +77,33 @@ test_that("a level too extreme for the method's accuracy is NaN with a warning t
     "Land's H is beyond the method's reach for 1 of 4 values (first: n = 3, s = 1, p = 0.999999); NaN returned"))
 })
 
+test_that("an H that double precision cannot hold is NaN with a warning naming the cause", {
+  # H is held to 1e-9 of max(1, |H|) by the root of Land's equation only while
+  # s * sqrt(n - 1) is not too large (at s = 1 up to about n = 1e12), and not below
+  # s = 1e-150, where s^2 underflows (src/land_equation.h; land_h makes the same test). It
+  # was 1.1e-6 off at n = 1e18, s = 1, and 0 at n = 1e50. References: Land's equation in
+  # mpmath (tools/h_extremes_reference.py), H(n, s, 1 - p).
+  w <- character(0)
+  got <- withCallingHandlers(
+    land_h(c(1e12, 1e13, 1e50, 10, 10, 10), c(1, 1, 0.5, 1e-15, 1e-160, 1), 0.95),
+    warning = function(cond) {
+      w <<- c(w, conditionMessage(cond))
+      invokeRestart("muffleWarning")
+    })
+  expect_identical(is.nan(got), c(FALSE, TRUE, TRUE, FALSE, TRUE, FALSE))
+  expect_equal(got[c(1, 4)], c(2.014527657991947025273887, 1.739043622651369003679139),
+               tolerance = 1e-9)
+  expect_identical(w, c(
+    "Land's H is not resolved for s below 1e-150, where s^2 underflows, for 1 of 6 values (first: n = 10, s = 1e-160, p = 0.95); NaN returned",
+    "Land's H cannot be held to 1e-9 by the digits of the root of Land's equation, with s * sqrt(n - 1) so large, for 2 of 6 values (first: n = 1e+13, s = 1, p = 0.95); NaN returned"))
+  # The limits need only the root, which is as accurate as ever: at n = 1e15, where H is
+  # NaN, the upper limit is exp(s^2/2 + s H / sqrt(n - 1)) with H = 1.7446307532820.
+  expect_true(is.nan(suppressWarnings(land_h(1e15, 0.5, 0.95))))
+  ci <- expect_silent(land_ci_summary(1e15, 0, 0.5, alternative = "less"))
+  expect_equal(log(ci$conf.int[2]), 0.125 + 0.5 * 1.7446307532820 / sqrt(1e15 - 1),
+               tolerance = 1e-14)
+})
+
 test_that("the result keeps the attributes of the first full-length argument, as pnorm() does", {
   # pnorm(q, mean, sd) is the reference: its attributes come from the first argument
   # whose length is that of the result.

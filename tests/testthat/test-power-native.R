@@ -3,29 +3,9 @@
 # the library's own quadrature with its own chi-squared tails and screening). R's one
 # registered routine cannot reach the native power, so a small program built with the
 # native tests (tests/agreement/power_driver.cpp) answers for the library; make r-test
-# names it in VELBROOK_POWER_DRIVER. Where that variable is unset (R CMD check, which has
-# no build tree) the test is skipped; where it is set, a missing program is an error.
+# names it in VELBROOK_POWER_DRIVER (helper-native-drivers.R: skipped where it is unset).
 
-power_driver <- function() {
-  driver <- Sys.getenv("VELBROOK_POWER_DRIVER")
-  skip_if(driver == "", "VELBROOK_POWER_DRIVER is unset: no native build to compare with")
-  if (!file.exists(driver)) {
-    stop("VELBROOK_POWER_DRIVER names ", driver, ", which does not exist: build it with ",
-         "make native")
-  }
-  driver
-}
-
-# The driver's answers to request lines, one line each; any failure of the program stops
-# the test.
-native_answers <- function(driver, requests) {
-  out <- suppressWarnings(system2(driver, stdout = TRUE, stderr = TRUE, input = requests))
-  status <- attr(out, "status")
-  if (!is.null(status) || length(out) != length(requests)) {
-    stop("the power driver failed: ", paste(out, collapse = "\n"))
-  }
-  out
-}
+power_driver <- function() native_driver("VELBROOK_POWER_DRIVER")
 
 test_that("R and the native library give the same power to 1e-8", {
   driver <- power_driver()
@@ -57,7 +37,7 @@ test_that("R and the native library give the same power to 1e-8", {
   ")
   requests <- sprintf("power,%s,%.17g,%.17g,%.17g,%.17g", cases$alternative, cases$n,
                       cases$sdlog, cases$ratio, cases$conf)
-  native <- as.numeric(native_answers(driver, requests))
+  native <- as.numeric(driver_answers(driver, requests))
   for (i in seq_len(nrow(cases))) {
     k <- cases[i, ]
     r <- power_land_test(k$n, k$sdlog, k$ratio, k$conf, alternative = k$alternative)$power
@@ -81,7 +61,7 @@ test_that("R and the native library solve for the same n", {
   ")
   requests <- sprintf("sample_size,%s,%.17g,%.17g,%.17g,%.17g", plans$alternative,
                       plans$sdlog, plans$ratio, plans$conf, plans$power)
-  native <- strsplit(native_answers(driver, requests), ",")
+  native <- strsplit(driver_answers(driver, requests), ",")
   for (i in seq_len(nrow(plans))) {
     k <- plans[i, ]
     r <- power_land_test(sdlog = k$sdlog, ratio = k$ratio, conf.level = k$conf,

@@ -252,6 +252,10 @@ test_that("the solved ratio is the one nearest 1 whose power reaches the target"
   }
   two <- power_land_test(n = 6, sdlog = 1.5, power = 0.7, alternative = "two.sided")$ratio
   expect_true(two[1] < 1 && two[2] > 1)
+  # A target at the size of the test, 1 - conf.level to its last bits, is reached at ratio 1
+  # (it ran for ever when the bound's root was exactly 1).
+  at_size <- power_land_test(n = 10, sdlog = 1, power = 0.1, conf.level = 0.9)$ratio
+  expect_lt(abs(log(at_size)), 1e-5)
 })
 
 test_that("sig.level is the size of the test, 1 - conf.level, as power.t.test() takes it", {
@@ -322,6 +326,32 @@ test_that("a long computation shows its progress only when asked and only after 
                                                          progress = TRUE)), character(0))
   expect_condition_at(quote(power_land_test(n = 10, sdlog = 1, ratio = 0.5, progress = NA)),
                       "'progress' must be TRUE or FALSE")
+})
+
+test_that("a sample size too large for the distribution of s to be integrated is NA with a warning", {
+  # From n of about 3e33 on, the quantiles of s / sdlog that bound the integral are the same
+  # double, 1 to the last bit: the power came out 0 there, and at n = 1e308, where 2 (n - 1)
+  # overflows, the integral stopped with "non-finite function value". The sizes that can be
+  # integrated keep their powers (at ratio = 1 the size of the test, 0.05).
+  w <- character()
+  fit <- withCallingHandlers(power_land_test(n = c(10, 1e34, 1e308), sdlog = 1, ratio = 1),
+                             warning = function(cond) {
+                               w <<- c(w, conditionMessage(cond))
+                               invokeRestart("muffleWarning")
+                             })
+  expect_lt(abs(fit$power[1] - 0.05), 1.4e-10)
+  expect_identical(fit$power[2:3], c(NA_real_, NA_real_))
+  expect_identical(w, paste(
+    "the power for n = 1e+34 (2 of 3 sizes) cannot be computed: at so large a sample s / sdlog",
+    "is 1 to the last digit of double precision, and its distribution cannot be integrated; it is NA"))
+  expect_condition_at(quote(power_land_test(n = 1e308, sdlog = 1, ratio = 0.5)), paste(
+    "the power for n = 1e+308 (1 of 1 sizes) cannot be computed: at so large a sample s / sdlog",
+    "is 1 to the last digit of double precision, and its distribution cannot be integrated; it is NA"),
+    "warning")
+  # The ratio, a single number, cannot be found there: an error naming n.
+  expect_condition_at(quote(power_land_test(n = 1e308, sdlog = 1, power = 0.8)), paste(
+    "'n' = 1e+308 is too large to compute ratio: at so large a sample s / sdlog is 1 to the",
+    "last digit of double precision, and the power cannot be integrated"))
 })
 
 test_that("bad input is an error naming the argument, reported against the user's call", {

@@ -7,15 +7,27 @@
 // focused, on a desktop and a phone, whose screenshots go to build/web-test.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { build, launch, root, serve, site } from "./helpers.mjs";
+import { build, launch, root, serve, site, statusCause, velbrook } from "./helpers.mjs";
+
+const m = await velbrook();
+
+const cause = (name) => statusCause(m, name);
 
 const CONCENTRATIONS = [8.12, 7.32, 4.82, 6.52, 7.80, 11.89, 12.94, 7.51, 18.14, 4.09,
                         5.70, 15.57, 6.68, 8.15, 5.56];
+// A CSV of two groups, the concentrations and their doubles, each this many times over:
+// 1.26 MB, more than the page shows in its text area.
+const LARGE_REPEATS = 6000;
+
+// The values of group g of the CSVs of many groups below: four a group, of some spread.
+function groupValues(g) {
+  return [0, 1, 2, 3].map((k) => (1 + ((g * 7 + k * 13) % 17)) * (k + 1));
+}
 
 // R's numbers for the cases below, each as {lcl, ucl, estimate, meanlog, sdlog, p}, and for
 // the plans {n, power}.
@@ -36,6 +48,12 @@ function fromR() {
     out("summary_geometric", land_ci_summary(15, log(8), log(1.5), conf.level = 0.9, mu = 6))
     out("group_a", land_ci(x[1:8], alternative = "less"))
     out("group_b", land_ci(x[9:15], alternative = "less"))
+    i <- 0:199999
+    out("many", land_ci(x[i %% 15 + 1] * (1 + (i %% 997) / 1e4), alternative = "less"))
+    out("large_a", land_ci(rep(x, ${LARGE_REPEATS}), alternative = "less"))
+    out("large_b", land_ci(rep(2 * x, ${LARGE_REPEATS}), alternative = "less"))
+    k <- 0:3
+    out("group_g150", land_ci((1 + ((150 * 7 + k * 13) %% 17)) * (k + 1), alternative = "less"))
     plan <- function(name, r) cat(sprintf('"%s": {"n": "%.17g", "power": "%.17g"}', name, r$n, r$power), "\n")
     plan("power_less", power_land_test(n = 10, sdlog = log(2), ratio = 0.5))
     plan("n_less", power_land_test(sdlog = log(2), ratio = 0.5, power = 0.8))
@@ -234,6 +252,10 @@ test("bad input: the message beside the field, and no result left on the screen"
     ["measurements", "3\n3\n3\n3", "all 4 measurements are equal"],
     ["conf", "1.5", "the confidence level must lie strictly between 0 and 1"],
     ["action", "-2", "the action level must be a positive number"],
+    // A comma that may separate thousands, and a number that rounds to 0.
+    ["action", "12,000", "the action level: '12,000' could be 12000 (with a thousands separator) or 12.000 (with a decimal comma)"],
+    ["measurements", "1,000\n2,500\n3,200", "every comma is followed by three digits, so none tells a thousands separator from a decimal comma"],
+    ["measurements", "1\n1e-400\n3", "measurement 2 (line 2): '1e-400' is too small to be a measurement: it rounds to 0 in double precision"],
   ];
   for (const [id, text, want] of cases) {
     // A good result first, so that a stale one would show.
@@ -267,7 +289,7 @@ test("bad input: the message beside the field, and no result left on the screen"
   await page.close();
 });
 
-test("a limit beyond the method's reach is said in words", async () => {
+test("a limit beyond the method's reach is said in words, with the core's cause", async () => {
   const page = await open();
   await choose(page, "Summaries (n, mean, SD)");
   await field(page, "Sample size n").fill("3");
@@ -275,8 +297,11 @@ test("a limit beyond the method's reach is said in words", async () => {
   await field(page, "SD of the logs").fill("6");
   await field(page, "Confidence level").fill("0.999");
   await compute(page);
-  await page.locator("#results-body").getByText(/The upper limit is beyond the reach of Land's method for n = 3/).waitFor();
-  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "beyond the method's reach");
+  await page.locator("#results-body .note").filter({
+    hasText: `The upper limit ${cause("beyond_reach")} for n = 3 and an SD of the logs of 6 ` +
+      "at confidence 0.999, so it is not given.",
+  }).waitFor();
+  assert.equal(await page.locator('[data-result="ucl"]').textContent(), "not given");
   await page.close();
 });
 
@@ -285,9 +310,7 @@ test("Cancel ends long work at once, and the page answers the next click", async
   // 5,000 groups of the two-sided UMPU interval, about a minute of work, with progress. A
   // worker left running would keep the next request waiting past the test's timeouts.
   const lines = ["group,value"];
-  for (let g = 0; g < 5000; g++) {
-    for (let k = 0; k < 4; k++) lines.push(`g${g},${(1 + ((g * 7 + k * 13) % 17)) * (k + 1)}`);
-  }
+  for (let g = 0; g < 5000; g++) for (const v of groupValues(g)) lines.push(`g${g},${v}`);
   await choose(page, "CSV file with groups");
   await field(page, "CSV file").setInputFiles({
     name: "many.csv", mimeType: "text/csv", buffer: Buffer.from(lines.join("\n")),
@@ -519,6 +542,172 @@ test("the fragment holds the form: a link reproduces its result", async () => {
   const planned = await open("#tab=planning&plan=n&side=less&gsd=2&ratio=0.5&conf=0.95&power=0.8");
   assert.equal(await result(planned, "n", planned.locator("#plan-results")), R.n_less.n);
   await planned.close();
+});
+
+// Values the plots once failed on: near-equal measurements, whose axis of logs spans a few
+// units in the last place (its ticks looped until the array of them burst), and 200,000
+// measurements (spread into Math.min, they overflowed the call stack). Both plots are drawn
+// and nothing is thrown.
+test("both plots are drawn for near-equal measurements and for 200,000 of them", async () => {
+  const page = await open();
+  const many = Array.from({ length: 200000 },
+                          (_, i) => CONCENTRATIONS[i % 15] * (1 + (i % 997) / 1e4)).join("\n");
+  for (const [text, n] of [["20\n20.00000000000001\n20.00000000000002", 3], [many, 200000]]) {
+    // As a paste puts it there: typing 2 MB into the text area would take minutes.
+    await field(page, "Measurements").evaluate((area, value) => {
+      area.value = value;
+      area.dispatchEvent(new Event("input", { bubbles: true }));
+    }, text);
+    await compute(page);
+    await page.locator('[data-result="ucl"]').waitFor();
+    assert.equal(await result(page, "n"), n);
+    await page.locator("#h-plot path.curve-upper").waitFor();
+    assert.equal(await page.locator("#qq-plot svg").getAttribute("aria-label"),
+                 `Normal Q-Q plot of the ${n} logs`);
+    const points = await page.locator("#qq-plot circle").count();
+    assert.ok(n === 3 ? points === 3 : points > 100 && points <= 2002, `${points} points of ${n}`);
+    // The labels of the axis of the logs, right-aligned beside it: a few, and each its own.
+    const labels = await page.locator('#qq-plot text.tick[text-anchor="end"]').allTextContents();
+    assert.ok(labels.length >= 3 && new Set(labels).size === labels.length, `ticks ${labels}`);
+  }
+  near(await result(page, "ucl"), R.many.ucl, 1e-12, "upper limit of the 200,000");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A file larger than the page shows goes to the worker as a file: the text area stays empty
+// and says so, the columns are proposed and the groups computed from the file itself.
+test("a CSV file too large to show is read by the worker, not put in the page", async () => {
+  const lines = ["well,concentration"];
+  for (let r = 0; r < LARGE_REPEATS; r++) {
+    for (const v of CONCENTRATIONS) lines.push(`A,${v}`, `B,${2 * v}`);
+  }
+  const file = join(build, "web-test", "large.csv");
+  writeFileSync(file, `${lines.join("\n")}\n`);
+  const page = await open();
+  await choose(page, "CSV file with groups");
+  await field(page, "CSV file").setInputFiles(file);
+  await page.locator("#csv-file-note").filter({ hasText: "The file 'large.csv' (1.3 MB) is used as it is" }).waitFor();
+  assert.equal(await field(page, "CSV text").inputValue(), "");
+  await page.locator("#value-column option").first().waitFor({ state: "attached" });
+  assert.equal(await field(page, "Group column").inputValue(), "0");
+  assert.equal(await field(page, "Value column").inputValue(), "1");
+  await compute(page);
+  for (const [group, r] of [["A", R.large_a], ["B", R.large_b]]) {
+    const row = page.locator(`tr[data-group="${group}"]`);
+    assert.equal(await result(page, "n", row), 15 * LARGE_REPEATS);
+    near(await result(page, "ucl", row), r.ucl, 1e-12, `group ${group} of the large file`);
+  }
+  await page.locator(".summary-line").filter({ hasText: `CSV file 'large.csv', ${30 * LARGE_REPEATS} measurements in 2 groups` }).waitFor();
+  // A link cannot carry the file, and says so.
+  await page.locator("#limits-status").filter({ hasText: "The data come from a file" }).waitFor();
+  assert.doesNotMatch(page.url(), /csv=/);
+  // Typing uses the text typed instead.
+  await field(page, "CSV text").fill("site,conc\nA,1\nA,2\nA,4\n");
+  assert.equal(await page.locator("#csv-file-note").textContent(), "");
+  await compute(page);
+  await page.locator(".summary-line").filter({ hasText: "CSV, 3 measurements in 1 group" }).waitFor();
+  assert.equal(await result(page, "n"), 3);
+  await page.close();
+});
+
+// A table of many groups holds a page of rows at a time: 250 groups are three pages, each
+// with the plot choice of its own groups, under one sentence that counts the groups whose
+// p-value shows the mean below the action level.
+test("a table of many groups shows a page of rows at a time; screenshots of it and of an error", async () => {
+  const lines = ["group,value"];
+  for (let g = 0; g < 250; g++) for (const v of groupValues(g)) lines.push(`g${g},${v}`);
+  const page = await open();
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await choose(page, "CSV file with groups");
+  await field(page, "CSV text").fill(lines.join("\n"));
+  await field(page, "Action level (optional)").fill("100");
+  await compute(page);
+  const rows = page.locator("tr[data-group]");
+  const pager = page.locator(".pager-text");
+  const pages = [["Groups 1 to 100 of 250", "g0", 100], ["Groups 101 to 200 of 250", "g100", 100],
+                 ["Groups 201 to 250 of 250", "g200", 50]];
+  const pValues = [];
+  for (const [i, [text, first, count]] of pages.entries()) {
+    if (i > 0) await page.getByRole("button", { name: "Next 100" }).click();
+    await pager.filter({ hasText: text }).waitFor();
+    assert.equal(await rows.count(), count, text);
+    assert.equal(await rows.first().getAttribute("data-group"), first, text);
+    assert.equal(await page.locator("#plot-group option").count(), count, text);
+    assert.equal(await page.locator("#plot-group option").first().textContent(), first, text);
+    pValues.push(...(await rows.locator('[data-result="p-value"]').evaluateAll(
+      (nodes) => nodes.map((node) => Number(node.dataset.value)))));
+    if (i === 1) {
+      near(await result(page, "ucl", page.locator('tr[data-group="g150"]')), R.group_g150.ucl,
+           1e-12, "group g150, on the second page");
+      await page.screenshot({ path: join(build, "web-test", "table-desktop.png") });
+    }
+  }
+  assert.ok(await page.getByRole("button", { name: "Next 100" }).isDisabled());
+  const shown = pValues.filter((p) => p < 0.05).length;
+  assert.ok(shown > 0 && shown < 250, `${shown} groups`);
+  assert.deepEqual(await page.locator("#results-body .sentence").allTextContents(),
+                   ["At the 95% level the data show that the mean is below the action level 100 " +
+                    `in ${shown} of the 250 groups (those with a p-value below 0.05).`]);
+  await page.getByRole("button", { name: "Previous 100" }).click();
+  await pager.filter({ hasText: "Groups 101 to 200 of 250" }).waitFor();
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.locator("#group-rows").scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(build, "web-test", "table-phone.png") });
+  // An error, as a user sees it after Compute, on a phone and a desktop.
+  await choose(page, "Type or paste measurements");
+  await field(page, "Measurements").fill("0.82 3.9 0 12.6");
+  for (const [name, viewport] of [["phone", { width: 390, height: 844 }], ["desktop", { width: 1280, height: 900 }]]) {
+    await page.setViewportSize(viewport);
+    await compute(page);
+    await page.locator("#measurements-error").filter({ hasText: "measurement 3 (line 1) is 0" }).waitFor();
+    await page.screenshot({ path: join(build, "web-test", `error-${name}.png`) });
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A group named as a formula, in a file or in a shared link, is downloaded as text.
+test("a group named as a formula, from a link, is written to the CSV as text", async () => {
+  const name = '"=HYPERLINK(""http://example.invalid"",""open"")"';
+  const csv = `site,conc\n${name},1\n${name},2\n${name},4\nB,1\nB,3\nB,4\n`;
+  const page = await open(`#${new URLSearchParams({ tab: "limits", source: "csv", csv, group: "site", value: "conc" })}`);
+  const row = page.locator("tr[data-group]").first();
+  await row.waitFor();
+  assert.equal(await row.locator("th").textContent(), '=HYPERLINK("http://example.invalid","open")');
+  const [download] = await Promise.all([page.waitForEvent("download"),
+                                        page.getByRole("button", { name: "Download CSV" }).click()]);
+  const written = readFileSync(await download.path(), "utf8").split("\n")[1];
+  assert.ok(written.startsWith(`"'=HYPERLINK(""http://example.invalid"",""open"")",3,`), written);
+  await page.close();
+});
+
+// A link is followed only where each of its choices is one the page offers; a value from
+// a link never goes into a selector.
+test("a link with a choice the page does not offer is refused, named, and nothing is computed", async () => {
+  const cases = [
+    ['#tab=limits&source=raw"]&data=1%0A2%0A3', "limits-status",
+     `The link asks for source 'raw"]', which is not one of: raw, csv, summary. Nothing was computed from it.`],
+    ["#tab=limits&source=raw&data=1%0A2%0A3&interval=bogus", "limits-status",
+     "The link asks for interval 'bogus', which is not one of: upper, lower, equal-tailed, umpu."],
+    ["#tab=planning&plan=power&side=bogus&gsd=2&ratio=0.5&conf=0.95&n=10", "plan-status",
+     "The link asks for side 'bogus', which is not one of: less, greater. Nothing was computed from it."],
+    ["#tab=planning&plan=everything&side=less", "plan-status", "The link asks for plan 'everything', which is not one of: power, n."],
+    ["#tab=results&source=raw&data=1%0A2%0A3", "limits-status", "The link asks for tab 'results', which is not one of: limits, planning."],
+    ["#tab=limits&source=csv&csv=site%2Cconc%0AA%2C1%0AA%2C2%0AA%2C3&group=site&value=mass", "limits-status",
+     "The link's columns (group 'site', value 'mass') are not both in the CSV's header. Nothing was computed from it."],
+  ];
+  for (const [fragment, status, want] of cases) {
+    const page = await open(fragment);
+    await page.locator(`#${status}`).filter({ hasText: want }).waitFor();
+    assert.equal(await page.locator("[data-result]").count(), 0, fragment);
+    assert.deepEqual(page.errors, [], fragment);
+    await page.close();
+  }
+  // The same links with known choices compute.
+  const page = await open("#tab=limits&source=csv&csv=site%2Cconc%0AA%2C1%0AA%2C2%0AA%2C4&group=site&value=conc");
+  assert.equal(await result(page, "n"), 3);
+  await page.close();
 });
 
 test("opened as a file, with nothing fetched from anywhere", async () => {

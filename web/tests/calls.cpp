@@ -2,7 +2,9 @@
 // (native and WebAssembly). The arguments come from a seeded generator (std::mt19937_64,
 // whose sequence the standard fixes); each line of the output is one call as JSON:
 //   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper], a sample
-//                                               size [n, power])
+//                                               size [n, power], a checked value [value,
+//                                               cause], a checked interval [lower, upper,
+//                                               lower_cause, upper_cause], causes as codes)
 // with numbers written to 17 significant digits (they read back as the same doubles) and
 // NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
 //
@@ -24,6 +26,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -65,7 +68,7 @@ double argument(const std::string& function, const std::string& name,
   }
   if (name == "nu") return log_uniform(2, 3000);
   if (name == "s") return log_uniform(0.02, 3);
-  if (name == "p" || name == "conf") return level();
+  if (name == "p" || name == "conf" || name == "coverage") return level();
   if (name == "alpha") {  // the two tails together
     static const double common[] = {0.001, 0.01, 0.02, 0.05, 0.1, 0.2};
     if (uniform() < 0.5) return common[generator() % (sizeof common / sizeof common[0])];
@@ -80,6 +83,13 @@ double argument(const std::string& function, const std::string& name,
   if (name == "sigma") return log_uniform(0.1, 2);
   if (name == "ratio") return uniform() < 0.5 ? uniform(0.3, 0.8) : uniform(1.25, 3);
   if (name == "power") return uniform(0.5, 0.95);
+  // The noncentrality of a tolerance factor is z_coverage sqrt(n): up to about 60 for the
+  // samples above; both signs.
+  if (name == "delta") return uniform(-20, 60);
+  if (name == "limit") {
+    // An exposure limit around the sample's distribution, up to three of its log SDs away.
+    return std::exp(earlier("ybar") + uniform(-3, 3) * earlier("s"));
+  }
   if (name == "mu") {
     // Around the estimated mean, up to four standard errors of its log away.
     const double n = earlier("n"), ybar = earlier("ybar"), s = earlier("s");
@@ -118,25 +128,34 @@ void write_number(double x) {
 std::vector<double> values_of(double y) { return {y}; }
 std::vector<double> values_of(land::interval y) { return {y.lower, y.upper}; }
 std::vector<double> values_of(land::sample_size y) { return {y.n, y.power}; }
+double code(land::status s) { return static_cast<double>(static_cast<int>(s)); }
+std::vector<double> values_of(land::checked y) { return {y.value, code(y.cause)}; }
+std::vector<double> values_of(land::checked_interval y) {
+  return {y.lower, y.upper, code(y.lower_cause), code(y.upper_cause)};
+}
 
 template <class R, class... A, std::size_t... i>
 R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
   return f(x[i]...);
 }
 
-// A function of numbers as the driver calls it: its name, its arguments' names and a call
-// with the arguments in a vector.
+// A function of numbers as the driver calls it: its name, its arguments' names, a call
+// with the arguments in a vector, and whether it is one of the checked functions, which
+// give a status with each value.
 struct function {
   std::string name;
   std::vector<std::string> arguments;
   std::function<std::vector<double>(const std::vector<double>&)> call;
+  bool checked;
 };
 
 template <class R, class... A>
 function make_function(const char* name, R (*f)(A...), const char* argument_names) {
-  return {name, names_of(argument_names), [f](const std::vector<double>& x) {
+  return {name, names_of(argument_names),
+          [f](const std::vector<double>& x) {
             return values_of(apply(f, x, std::index_sequence_for<A...>{}));
-          }};
+          },
+          std::is_same_v<R, land::checked> || std::is_same_v<R, land::checked_interval>};
 }
 
 // The functions of numbers, from the list; the evaluation count and its reset take no
@@ -144,6 +163,8 @@ function make_function(const char* name, R (*f)(A...), const char* argument_name
 #define VELBROOK_FUNCTION_value(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_sample_size(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_checked(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_checked_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_count(name, args)
 #define VELBROOK_FUNCTION_none(name, args)
 
@@ -254,26 +275,33 @@ int main(int argc, char** argv) {
   // Shared out in proportion to the weights, the first functions taking one more each where
   // the total does not divide. A power is an integral of a hundred or so H over s, and a
   // sample size a search over such powers: the functions of a log SD sigma, a quarter share.
+  // The checked functions, whose limits and p-values are those of the plain functions bit
+  // for bit, take no share: their calls come after all the others, checked_calls each, so
+  // that they leave the others' calls as they were.
   const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
   std::vector<int> weights;
   for (const function& f : functions) {
     const bool planning = std::count(f.arguments.begin(), f.arguments.end(), "sigma") > 0;
-    weights.push_back(planning ? 1 : 4);
+    weights.push_back(f.checked ? 0 : planning ? 1 : 4);
   }
   const int weight_sum = std::accumulate(weights.begin(), weights.end(), 0);
   std::vector<int> shares;
   for (int w : weights) shares.push_back(total * w / weight_sum);
-  for (int left = total - std::accumulate(shares.begin(), shares.end(), 0), i = 0; left > 0; --left) {
-    ++shares[i++];
+  for (int left = total - std::accumulate(shares.begin(), shares.end(), 0), i = 0; left > 0; ++i) {
+    if (weights[i] > 0) ++shares[i], --left;
   }
-  for (std::size_t i = 0; i < functions.size(); ++i) {
-    const function& f = functions[i];
-    for (int k = 0; k < shares[i]; ++k) {
-      std::vector<std::pair<std::string, double>> args;
-      for (const std::string& a : f.arguments) args.emplace_back(a, argument(f.name, a, args));
-      std::vector<double> x;
-      for (const auto& a : args) x.push_back(a.second);
-      write_call(f.name, x, f.call(x));
+  constexpr int checked_calls = 20;
+  for (bool checked : {false, true}) {
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+      const function& f = functions[i];
+      if (f.checked != checked) continue;
+      for (int k = 0; k < (checked ? checked_calls : shares[i]); ++k) {
+        std::vector<std::pair<std::string, double>> args;
+        for (const std::string& a : f.arguments) args.emplace_back(a, argument(f.name, a, args));
+        std::vector<double> x;
+        for (const auto& a : args) x.push_back(a.second);
+        write_call(f.name, x, f.call(x));
+      }
     }
   }
   return 0;

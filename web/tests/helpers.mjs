@@ -1,15 +1,45 @@
-// What the web tests share: where the build is, a static server for build/web on
-// 127.0.0.1, and a headless Chromium found on PATH (or in VELBROOK_CHROMIUM).
+// What the web tests share: where the build is, the page's scripts loaded as the page
+// loads them, the module and its table of statuses, a static server for build/web on 127.0.0.1, and a headless Chromium found on
+// PATH (or in VELBROOK_CHROMIUM).
 import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import vm from "node:vm";
+
+export { PAGE_SCRIPTS, WORKER_SCRIPTS } from "../scripts.mjs";
 
 export const root = resolve(fileURLToPath(import.meta.url), "../../..");
 export const build = resolve(root, process.env.BUILD || "build");
 export const site = join(build, "web");
+
+// Scripts of web/page, run one after another on one `self`, as the page and its worker run
+// them (each adds to self.Velbrook), and in this realm, so that their arrays and objects
+// are node's own; returns self.Velbrook.
+export function pageScripts(...names) {
+  const self = {};
+  for (const name of names) {
+    const file = join(root, "web/page", name);
+    const script = `(function (self) {${readFileSync(file, "utf8")}\n})`;
+    vm.runInThisContext(script, { filename: file })(self);
+  }
+  return self.Velbrook;
+}
+
+// The module build/web/velbrook.js, instantiated.
+export async function velbrook() {
+  return (await import(pathToFileURL(join(site, "velbrook.js")).href)).default();
+}
+
+// The core's wording of a status, found by its name in the module's table.
+export function statusCause(m, name) {
+  for (let code = 0; code < m.status_count; code++) {
+    if (m.status_name(code) === name) return m.status_cause(code);
+  }
+  throw new Error(`no status ${name}`);
+}
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",

@@ -69,7 +69,9 @@ test("every function of land.h is there under its name, with its arity and kind 
       assert.throws(() => m[name](...Array(arity - 1).fill(1)), /expected/, name);
       const call = native.find((c) => c.f === name);
       const y = m[name](...call.x);
-      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"] }[result];
+      const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"],
+                     checked: ["value", "cause"],
+                     checked_pair: ["lower", "upper", "lower_cause", "upper_cause"] }[result];
       if (keys) assert.deepEqual(Object.keys(y), keys, name);
       else assert.equal(typeof y, "number", name);
     }
@@ -87,6 +89,30 @@ test("the published example: H(15, 0.4272, 0.05) = 1.99370298, upper limit 10.97
   assert.ok(Number.isNaN(m.t_equal_tailed(10, 0, 2).lower));
 });
 
+test("the checked functions give each value the code of its status, worded by the table of land.h", () => {
+  const header = readFileSync(join(root, "src/land.h"), "utf8");
+  const table = [...header.matchAll(/\{status::(\w+), "(\w+)",\s*"([^"]*)"\}/g)];
+  assert.ok(table.length > 5, "the table of statuses was read");
+  assert.equal(m.status_count, table.length);
+  table.forEach(([, code, name, cause], i) => {
+    assert.equal(code, name);
+    assert.equal(m.status_name(i), name);
+    assert.equal(m.status_cause(i), cause);
+  });
+  assert.equal(m.status_name(table.length), undefined);
+  for (const [, name, expression] of header.matchAll(/^constexpr double (\w+) = ([^;]+);/gm)) {
+    assert.equal(m[name], Function(`return ${expression}`)(), name);  // "1 - 1e-7" as C++ forms it
+  }
+  // The estimate that a plain sum of Finney's series overflows, against the series in
+  // 45-digit arithmetic; a limit whose level rounds to 1 on the way.
+  const estimate = m.lognormal_estimate(1e6, 1, 37);
+  assert.equal(m.status_name(estimate.cause), "ok");
+  assert.ok(Math.abs(estimate.value / 3.2022608756433622614e297 - 1) <= 6e-16, estimate.value);
+  const rounded = m.lognormal_ucl_checked(15, 1, 0.5, 1e-17);
+  assert.ok(Number.isNaN(rounded.value));
+  assert.equal(m.status_name(rounded.cause), "level_rounds_to_one");
+});
+
 test("eval_count is a Number that counts the integrand's evaluations", () => {
   m.reset_eval_count();
   assert.equal(m.eval_count(), 0);
@@ -102,19 +128,22 @@ test("eval_count is a Number that counts the integrand's evaluations", () => {
 
 // The difference of two results relative to their scale. Probabilities and limits on the
 // data scale are compared relative to the value itself, however small. Quantiles, H and
-// log-scale limits (range "real" or "log_limit" in the list) pass through 0 as their
-// arguments vary and their root searches work to a tolerance on the scale max(1, |value|),
-// so they are compared relative to that: an H of 1e-4 differing by 2e-15 is as close as
-// either build can place it.
+// log-scale limits (range "real", "quantile" or "log_limit" in the list) pass through 0 as
+// their arguments vary and their root searches work to a tolerance on the scale
+// max(1, |value|), so they are compared relative to that: an H of 1e-4 differing by 2e-15
+// is as close as either build can place it.
 function difference(a, b, range) {
   if (Object.is(a, b) || a === b) return 0;  // a === b: +0 and -0
   if (Number.isNaN(a) || Number.isNaN(b)) return Infinity;
   const size = Math.max(Math.abs(a), Math.abs(b));
-  return Math.abs(a - b) / (range === "real" || range === "log_limit" ? Math.max(1, size) : size);
+  const passesZero = range === "real" || range === "quantile" || range === "log_limit";
+  return Math.abs(a - b) / (passesZero ? Math.max(1, size) : size);
 }
 
-test("2,000 calls: the module equals its library bit for bit and the native build to 1e-11", () => {
-  assert.equal(native.length, 2000);
+test("2,000 calls, and 20 of each checked function: the module equals its library bit for bit and the native build to 1e-11", () => {
+  const checked = functions.filter((f) => f.result.startsWith("checked")).map((f) => f.name);
+  assert.equal(native.filter((c) => !checked.includes(c.f)).length, 2000);
+  for (const name of checked) assert.equal(native.filter((c) => c.f === name).length, 20, name);
   assert.ok(wasm.length === native.length && wasm.every((c, i) => c.f === native[i].f &&
              c.x.every((v, j) => Object.is(v, native[i].x[j]))), "both builds made the same calls");
   const ranges = Object.fromEntries(functions.map((f) => [f.name, f.range]));

@@ -10,7 +10,8 @@ from . import native
 from ._data import concentrations
 from ._power import PowerResult, power_land_test
 from ._signature import signature
-from ._stats import ConfidenceInterval, LandResult, land_ci, land_ci_summary, land_h
+from ._results import ConfidenceInterval, LandResult
+from ._stats import land_ci, land_ci_summary, land_h
 from ._version import version as __version__
 
 __all__ = ["__version__", "native", "concentrations", "signature", "ConfidenceInterval", "LandResult",

@@ -1,4 +1,4 @@
-"""Argument checks and helpers shared by the statistics layer.
+"""Argument checks of the statistics layer.
 
 Every check raises ``ValueError`` naming the argument and, for arrays, the first offending
 element by its index in the user's array.
@@ -7,27 +7,17 @@ element by its index in the user's array.
 from __future__ import annotations
 
 import numbers
-import os
-import sys
-import warnings
 from typing import Any, Callable, Mapping, Optional, Sequence, Tuple
 
 import numpy as np
 
 from ._format import format_number
 
-_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
-
-
-def warn(message: str) -> None:
-    """A RuntimeWarning attributed to the first caller outside this package."""
-    level = 2  # 1 would be this function
-    frame = sys._getframe(1)
-    while frame is not None and os.path.dirname(
-            os.path.abspath(frame.f_code.co_filename)) == _PACKAGE_DIR:
-        frame = frame.f_back
-        level += 1
-    warnings.warn(message, RuntimeWarning, stacklevel=level)
+ALTERNATIVES = ("two-sided", "less", "greater")
+# R's spelling, taken for SciPy's.
+ALTERNATIVE_ALIASES = {"two.sided": "two-sided"}
+METHODS = ("equal-tailed", "umpu")
+NAN_POLICIES = ("propagate", "omit", "raise")
 
 
 def is_real_scalar(value: Any) -> bool:
@@ -116,3 +106,59 @@ def elementwise(name: str, values: np.ndarray, ok: Callable[[np.ndarray], np.nda
         raise ValueError(f"'{name}' must be {what}, but "
                          f"{index_text(name, values.shape, i)} is "
                          f"{format_number(values.reshape(-1)[i])}")
+
+
+def options(level: Any, alternative: Any, method: Any) -> Tuple[float, str, str]:
+    """The confidence level, the alternative (in SciPy's spelling) and the method of a
+    limit."""
+    level = confidence_level(level)
+    alternative = choice(alternative, "alternative", ALTERNATIVES, ALTERNATIVE_ALIASES)
+    method = choice(method, "method", METHODS)
+    if method == "umpu" and alternative != "two-sided":
+        raise ValueError("'method' 'umpu' is a two-sided interval: use alternative='two-sided'")
+    return level, alternative, method
+
+
+def means(mu: Any) -> Optional[np.ndarray]:
+    """The hypothesised means as floats (NaN allowed), or None."""
+    if mu is None:
+        return None
+    values, _, _ = numeric_array(mu, "mu", "None or a positive finite number")
+    elementwise("mu", values, lambda v: (v > 0) & np.isfinite(v),
+                "None or a positive finite number")
+    return values
+
+
+def axis(value: Any, ndim: int) -> Optional[int]:
+    """The axis as a number from 0 to ndim - 1 (a negative one counts from the end), or
+    None."""
+    if value is None:
+        return None
+    if not (isinstance(value, (int, np.integer)) and not isinstance(value, (bool, np.bool_))
+            and -ndim <= value < ndim):
+        raise ValueError(f"'axis' must be None or an integer from {-ndim} to {ndim - 1}")
+    return int(value) % ndim
+
+
+def summaries(n: Any, meanlog: Any, sdlog: Any, mu: Any
+              ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, Optional[np.ndarray]]:
+    """The summaries and the means (None when not given) as float arrays broadcast to one
+    shape."""
+    n_a, _, _ = numeric_array(n, "n", "a whole number of at least 3")
+    ybar, _, _ = numeric_array(meanlog, "meanlog", "a finite number")
+    s, _, _ = numeric_array(sdlog, "sdlog", "a positive finite number")
+    elementwise("n", n_a, lambda v: np.isfinite(v) & (v >= 3) & (v == np.floor(v)),
+                "a whole number of at least 3")
+    elementwise("meanlog", ybar, np.isfinite, "a finite number")
+    elementwise("sdlog", s, lambda v: np.isfinite(v) & (v > 0), "a positive finite number")
+    mu_a = means(mu)
+    arrays = [("n", n_a), ("meanlog", ybar), ("sdlog", s)] + (
+        [("mu", mu_a)] if mu_a is not None else [])
+    try:
+        shape = np.broadcast_shapes(*(a.shape for _, a in arrays))
+    except ValueError:
+        names = [f"'{name}' {a.shape}" for name, a in arrays]
+        raise ValueError("the arguments cannot be broadcast to one shape: "
+                         + ", ".join(names)) from None
+    n_a, ybar, s = (np.broadcast_to(a, shape) for a in (n_a, ybar, s))
+    return n_a, ybar, s, None if mu_a is None else np.broadcast_to(mu_a, shape)

@@ -8,14 +8,14 @@ from typing import Any, Callable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
+from . import native
+
 # Significant digits of the numbers in a report, as R prints them (getOption("digits")),
 # and of a p-value (R's format.pval at digits - 3).
 DIGITS = 7
 PVALUE_DIGITS = 4
 # A report of more groups than this shows the first and the last half of this many.
 REPORT_MAX_GROUPS = 20
-# The native p-values are 0 below this, the smallest they resolve.
-SMALLEST_PVALUE = 1e-300
 
 
 def format_number(value: float) -> str:
@@ -31,6 +31,15 @@ def format_level(p: float) -> str:
     digits = 7
     if math.isfinite(p) and 0.5 < p < 1:
         digits = min(17, max(7, math.ceil(-math.log10(1 - p)) + 2))
+    return f"{p:.{digits}g}"
+
+
+def format_power(p: float) -> str:
+    """A power with four significant digits, or, near 1, four of its distance from 1, so
+    that a power just short of a target near 1 is told from it."""
+    digits = 4
+    if math.isfinite(p) and 0.5 < p < 1:
+        digits = max(4, math.ceil(-math.log10(1 - p)) + 3)
     return f"{p:.{digits}g}"
 
 
@@ -59,7 +68,7 @@ def format_pair(low: float, high: float, digits: int = DIGITS) -> str:
 def format_pvalue(p: float) -> str:
     """'= 0.0006498', or '< 1e-300' for a p-value below what the method resolves."""
     if p == 0:
-        return f"< {SMALLEST_PVALUE:g}"
+        return f"< {native.pvalue_floor:g}"
     return f"= {format_value(p, PVALUE_DIGITS)}"
 
 
@@ -156,7 +165,7 @@ def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
         row += [format_value(values[i]) for _, values in limits]
         if test:
             p = pvalue[i]
-            row += [format_value(mu[i]), f"< {SMALLEST_PVALUE:g}" if p == 0
+            row += [format_value(mu[i]), f"< {native.pvalue_floor:g}" if p == 0
                     else format_value(p, PVALUE_DIGITS)]
         rows.append(row)
     lines += _table(header, rows)

@@ -1,17 +1,13 @@
-// The calculator's statistics (web/page/stats.js) under node: reading pasted columns and CSV
-// files, with the messages for bad input; the log summaries and Finney's estimate against
-// 40-digit references; and, through the module, the meaning of the limits, the H and the
-// p-value sentence for each choice of interval.
+// Reading what the user typed (web/page/input.js and csv.js) under node: pasted columns,
+// CSV files and typed summaries, with the message for each bad entry: a comma that may
+// separate thousands, a number that rounds to 0, an unknown choice.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
-import { join } from "node:path";
 import test from "node:test";
-import { pathToFileURL } from "node:url";
 
-import { root, site } from "./helpers.mjs";
+import { pageScripts, WORKER_SCRIPTS } from "./helpers.mjs";
 
-const S = createRequire(import.meta.url)(join(root, "web/page/stats.js"));
-const m = await (await import(pathToFileURL(join(site, "velbrook.js")).href)).default();
+const V = pageScripts(...WORKER_SCRIPTS);
+const S = { ...V.input, ...V.csv, ...V.statistics };
 
 function message(run) {
   try {
@@ -146,121 +142,78 @@ test("typed summaries and settings: values and messages", () => {
   }
 });
 
-test("the log summaries and Finney's estimate against 40-digit references", () => {
-  // The mean of the logs is the correctly rounded sum over n, whatever the order.
-  assert.equal(S.fsum([1e100, 1, -1e100, 1e-100]), 1);
-  assert.equal(S.fsum([0.1, 0.2, 0.3, -0.6]), 2.7755575615628914e-17);  // Python's math.fsum
-  assert.equal(S.fsum(Array(10).fill(0.1)), 1);
-  // g_n(s^2/2) = 0F1(; (n - 1)/2; (n - 1)^2 s^2 / (4n)) from mpmath's hyp0f1.
-  const table = [[15, 0.4272, 1.088411055708690363], [3, 2.0, 2.8494121455711443625],
-                 [100, 0.1, 1.0049620277180194148], [5, 4.0, 50.460548774446154968]];
-  for (const [n, s, g] of table) {
-    const got = S.finneyG(n, s * s / 2);
-    assert.ok(Math.abs(got - g) <= 4e-16 * g, `g_${n}(${s}^2/2) = ${got}, not ${g}`);
-  }
-  // Q-Q positions: R's ppoints, and quantiles symmetric about 0.
-  const qq = S.qqPoints([3, 1, 2]);
-  assert.deepEqual(qq.map((p) => p.y), [1, 2, 3]);
-  assert.equal(qq[1].z, 0);
-  assert.equal(qq[0].z, -qq[2].z);
-  assert.ok(Math.abs(S.qnorm(0.975) - 1.959963984540054) < 1e-15);
-  assert.ok(Math.abs(S.qnorm(1e-10) + 6.361340902404056) < 1e-14);
-});
 
-// The published summaries: n = 15, mean 2.0767 and SD 0.4272 of the logs.
-const published = { n: 15, meanlog: 2.0767, sdlog: 0.4272 };
-
-test("each interval: its limits are exp(ybar + s^2/2 + s H / sqrt(n - 1))", () => {
-  const { n, meanlog, sdlog } = published;
-  for (const interval of Object.keys(S.INTERVALS)) {
-    for (const conf of [0.9, 0.95, 0.99]) {
-      const r = S.landResult(m, published, { conf, interval, action: null });
-      for (const side of S.INTERVALS[interval].sides) {
-        const limit = side === "upper" ? r.ucl : r.lcl;
-        const fromH = Math.exp(meanlog + sdlog * sdlog / 2 + sdlog * r.h[side] / Math.sqrt(n - 1));
-        assert.ok(Math.abs(limit - fromH) <= 1e-14 * limit, `${interval} ${side} at ${conf}`);
-      }
-      assert.equal(r.pValue, undefined);
-    }
-  }
-  const upper = S.landResult(m, published, { conf: 0.95, interval: "upper", action: null });
-  assert.equal(upper.ucl.toFixed(5), "10.97455");
-  assert.equal(upper.h.upper.toFixed(8), "1.99370298");
-  assert.equal(upper.lcl, undefined);
-});
-
-test("the p-value sentence says 'show' exactly when the action level lies beyond the limit", () => {
-  // The test inverts the interval: p < 1 - conf exactly when the action level lies outside
-  // it, on the side the interval bounds.
-  for (const interval of Object.keys(S.INTERVALS)) {
-    const conf = 0.9;
-    const r = S.landResult(m, published, { conf, interval, action: null });
-    const { sides, claim } = S.INTERVALS[interval];
-    for (const side of sides) {
-      const limit = side === "upper" ? r.ucl : r.lcl;
-      for (const [factor, shows] of [[side === "upper" ? 1.001 : 0.999, true],
-                                     [side === "upper" ? 0.999 : 1.001, false]]) {
-        const action = limit * factor;
-        const got = S.landResult(m, published, { conf, interval, action });
-        const where = `${interval}, action ${factor} x ${side} limit`;
-        assert.equal(got.pValue < 1 - conf, shows, `${where}: p = ${got.pValue}`);
-        assert.ok(got.sentence.includes(shows ? "the data show" : "the data do not show"), where);
-        assert.ok(got.sentence.includes(`the mean is ${claim} the action level`), where);
-        assert.ok(got.sentence.startsWith("At the 90% level"), where);
-      }
-    }
-  }
-});
-
-test("a limit beyond the method's reach is NaN and a note in words", () => {
-  // Three measurements with an SD of the logs of 6: the upper limit at 0.999 is out of reach.
-  const r = S.landResult(m, { n: 3, meanlog: 0, sdlog: 6 }, { conf: 0.999, interval: "upper", action: 2 });
-  assert.ok(Number.isNaN(r.ucl));
-  assert.match(r.notes[0], /^The upper limit is beyond the reach of Land's method for n = 3/);
-});
-
-test("a value the method does not resolve is NaN and a note naming that cause", () => {
-  // A lower limit at 1 - 1e-9 needs the quantile at that level, above the 1 - 1e-7 the core
-  // resolves; the UMPU p-value for n = 3 far out has its region's far end within the sliver
-  // next to the end of the range that the core leaves out.
-  const lower = S.landResult(m, { n: 500, meanlog: 1, sdlog: 0.1 }, { conf: 1 - 1e-9, interval: "lower", action: null });
-  assert.ok(Number.isNaN(lower.lcl));
-  assert.match(lower.notes[0], /^The lower limit is at a level too extreme for the accuracy of Land's method for n = 500/);
-  const umpu = S.landResult(m, { n: 3, meanlog: 20.26, sdlog: 0.1 }, { conf: 0.95, interval: "umpu", action: 1 });
-  assert.ok(Number.isNaN(umpu.pValue));
-  assert.match(umpu.notes.at(-1), /^The p-value is at a level too extreme for the accuracy of Land's method for n = 3/);
-});
-
-test("the report and the CSV carry the results and the version", () => {
-  const result = S.landResult(m, published, { conf: 0.95, interval: "upper", action: 12 });
-  const run = { source: "summaries typed in", settings: { conf: 0.95, interval: "upper", action: 12 },
-                groups: [{ name: "a, b", result }] };
-  const text = S.report(run, "9.9.9");
-  assert.match(text, /Velbrook 9\.9\.9/);
-  assert.match(text, /Method: 95% upper confidence limit, Land's exact method/);
-  assert.match(text, /\n  95% upper confidence limit for the mean: 10\.97455\n/);
-  assert.match(text, /p-value 0\.\d+/);
-  // Each choice names its limits with the level and the side: the equal-tailed interval at
-  // 0.9 is the pair of one-sided limits at 0.95.
-  const at = (interval, conf) => S.landResult(m, published, { conf, interval, action: null });
-  const cases = [
-    ["lower", 0.95, `95% lower confidence limit for the mean: ${S.formatNumber(at("lower", 0.95).lcl)}`],
-    ["equal-tailed", 0.9, "90% equal-tailed two-sided confidence interval for the mean: " +
-      `${S.formatNumber(at("lower", 0.95).lcl)} to 10.97455`],
-    ["umpu", 0.95, "95% UMPU (unbiased) two-sided confidence interval for the mean: "],
+// A comma followed by three digits may separate thousands or mark the decimals, and the two
+// readings differ a thousandfold: where nothing tells them apart the entry is refused with
+// both readings, never read as one of them.
+test("thousands separators: refused where a comma may be one, read where it cannot be", () => {
+  const fields = [
+    ["12,000", "the action level: '12,000' could be 12000 (with a thousands separator) or " +
+      "12.000 (with a decimal comma); write it without the thousands separator, or with a decimal point"],
+    ["-1,500", /could be -1500 .* or -1.500/],
+    ["1,000,000", "the action level: '1,000,000' has thousands separators, which are not read; write 1000000"],
+    ["12,000.5", /has thousands separators, which are not read; write 12000.5$/],
   ];
-  for (const [interval, conf, want] of cases) {
-    const report = S.report({ source: "typed", settings: { conf, interval, action: null },
-                              groups: [{ name: "x", result: at(interval, conf) }] }, "9.9.9");
-    assert.ok(report.includes(`\n  ${want}`), `${interval}: ${report}`);
+  for (const [text, want] of fields) {
+    const got = message(() => S.parseField(text, "action", "the action level"));
+    assert.equal(got.field, "action", text);
+    if (typeof want === "string") assert.equal(got.message, want);
+    else assert.match(got.message, want);
   }
-  assert.equal(S.limitStatement("upper", 0.99, 3), "99% upper confidence limits for the means");
-  assert.equal(S.limitStatement("equal-tailed", 0.9, 2),
-               "90% equal-tailed two-sided confidence intervals for the means");
-  const [head, row] = S.resultsCsv(run).trim().split("\n");
-  assert.equal(head, "group,n,meanlog,sdlog,estimate,h_lower,h_upper,lcl,ucl,p_value,interval,conf_level,action_level");
-  const cells = row.split(/,(?=(?:[^"]*"[^"]*")*[^"]*$)/);
-  assert.equal(cells[0], '"a, b"');
-  assert.equal(Number(cells[8]), result.ucl, "numbers to their last digit");
-  assert.equal(cells[5], "", "no lower H for an upper limit");
+  // A decimal comma beyond doubt: not three digits after it, or a lone 0 before it.
+  for (const [text, value] of [["12,5", 12.5], ["0,125", 0.125], ["1234,567", 1234.567],
+                               ["12,0000", 12], ["12", 12], ["12.000", 12]]) {
+    assert.equal(S.parseField(text, "action", "the action level"), value, text);
+  }
+  // A column whose every comma may separate thousands, pasted or in a CSV with semicolons.
+  const column = message(() => S.parseMeasurements("1,000\n2,500\n3,200"));
+  assert.equal(column.field, "measurements");
+  assert.equal(column.message, "every comma is followed by three digits, so none tells a " +
+    "thousands separator from a decimal comma: measurement 1 (line 1), '1,000' could be 1000 " +
+    "(with a thousands separator) or 1.000 (with a decimal comma); write the measurements " +
+    "without thousands separators, or with decimal points");
+  assert.match(message(() => S.parseMeasurements("5\n1,000\n2,500")).message,
+               /measurement 2 \(line 2\), '1,000' could be 1000/);
+  assert.match(message(() => S.groupsFromCsv("site;conc\nA;1,000\nA;2,500\nA;3,200\n", 0, 1)).message,
+               /^every comma of the column 'conc' is followed by three digits.*: line 2, '1,000' could be 1000/);
+  // One comma that cannot separate thousands settles the column: all are decimal commas.
+  const settled = [["1,000\n2,5\n3,200", [1, 2.5, 3.2]], ["0,500\n1,250\n2,125", [0.5, 1.25, 2.125]]];
+  for (const [text, values] of settled) {
+    assert.deepEqual(S.parseMeasurements(text).values, values, text);
+    const csv = `site;conc\n${text.split("\n").map((v) => `A;${v}`).join("\n")}\n`;
+    assert.deepEqual(S.groupsFromCsv(csv, 0, 1).groups[0].values, values, csv);
+  }
+});
+
+test("a number that rounds to 0 or to infinity in double precision is said to", () => {
+  const cases = [
+    [() => S.parseMeasurements("1\n1e-400\n3"), "measurements",
+     "measurement 2 (line 2): '1e-400' is too small to be a measurement: it rounds to 0 in double precision"],
+    [() => S.groupsFromCsv("site,conc\nA,1\nA,2.5e-999\nA,3\n", 0, 1), "csv-text",
+     "line 3: '2.5e-999' is too small to be a measurement: it rounds to 0 in double precision"],
+    [() => S.parsePositive("1e-400", "action", "the action level"), "action",
+     "the action level: '1e-400' is too small: it rounds to 0 in double precision"],
+    [() => S.parseLevel("1e-400", "conf", "the confidence level"), "conf",
+     "the confidence level: '1e-400' is too small: it rounds to 0 in double precision"],
+    [() => S.parsePositive("1e400", "action", "the action level"), "action",
+     "the action level: '1e400' is too large: it rounds to infinity in double precision"],
+    [() => S.parseSummaries({ scale: "log", n: "15", meanlog: "1", sdlog: "1e-330" }), "summary-sdlog",
+     "the SD of the logs: '1e-330' is too small: it rounds to 0 in double precision"],
+  ];
+  for (const [run, field, want] of cases) assert.deepEqual(message(run), { field, message: want });
+  // Zero written as zero, and a negative number that rounds to -0, are not positive.
+  assert.equal(message(() => S.parseMeasurements("1\n0.000e-5\n3")).message,
+               "all measurements must be positive: measurement 2 (line 2) is 0.000e-5");
+  assert.equal(message(() => S.parsePositive("-1e-400", "action", "the action level")).message,
+               "the action level must be a positive number");
+  // The smallest subnormal is still a positive number.
+  assert.equal(S.parsePositive("5e-324", "action", "the action level"), 5e-324);
+});
+
+test("a choice is one of its list, or refused with the list", () => {
+  assert.equal(S.parseChoice("less", ["less", "greater"], "plan-side", "the side"), "less");
+  for (const bad of ["bogus", "", "Less", 'raw"]']) {
+    assert.deepEqual(message(() => S.parseChoice(bad, ["less", "greater"], "plan-side", "the side")),
+                     { field: "plan-side", message: `the side: '${bad}' is not one of less, greater` });
+  }
 });

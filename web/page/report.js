@@ -1,0 +1,71 @@
+// The text report and the CSV of a run's results. No DOM here: the worker writes both.
+(function (V) {
+  "use strict";
+
+  const { INTERVALS } = V;
+  const { formatNumber, formatP, percent, limitStatement, formatResult, limitsText } = V.format;
+
+  const CSV_COLUMNS = ["group", "n", "meanlog", "sdlog", "estimate", "h_lower", "h_upper",
+                       "lcl", "ucl", "p_value"];
+
+  // A text cell that a spreadsheet would take for a formula, or for a sign that starts one
+  // (=, +, -, @, a tab, a carriage return), as a group named =HYPERLINK(...) in a file or
+  // in a shared link would be: prefixed with a single quote, so that it is shown as text.
+  const FORMULA_START = /^[=+\-@\t\r]/;
+
+  // One CSV cell: a number to its last digit (its sign kept), NA for NaN, text quoted where
+  // it holds a quote, a comma or a line break, or is neutralised.
+  function csvCell(x) {
+    if (x === undefined || x === null) return "";
+    if (typeof x === "number") return Number.isNaN(x) ? "NA" : String(x);
+    const formula = FORMULA_START.test(String(x));
+    const s = formula ? `'${x}` : String(x);
+    return formula || /[",\n\r]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
+  }
+
+  // The results as CSV, one row a group, numbers to their last digit; the settings go in
+  // the columns after the results.
+  function resultsCsv(run) {
+    const head = [...CSV_COLUMNS, "interval", "conf_level", "action_level"];
+    const lines = [head.join(",")];
+    for (const g of run.groups) {
+      const r = g.result;
+      lines.push([g.name, r.n, r.meanlog, r.sdlog, r.estimate, r.h.lower, r.h.upper, r.lcl,
+                  r.ucl, r.pValue, run.settings.interval, run.settings.conf,
+                  run.settings.action === null ? undefined : run.settings.action]
+        .map(csvCell).join(","));
+    }
+    return lines.join("\n") + "\n";
+  }
+
+  // A short text report: method, data, results and the version that computed them.
+  function report(run, version) {
+    const s = run.settings;
+    const choice = INTERVALS[s.interval];
+    const lines = [
+      "Land's exact confidence limits for a lognormal mean",
+      `Computed by Velbrook ${version} (WebAssembly build, in the browser)`,
+      `Method: ${percent(s.conf)} ${choice.label}, Land's exact method`,
+      `Data: ${run.source}`,
+    ];
+    for (const g of run.groups) {
+      const r = g.result;
+      if (run.groups.length > 1) lines.push("", `Group ${g.name}`);
+      lines.push(`  n = ${r.n}, mean of logs = ${formatNumber(r.meanlog)}, SD of logs = ${formatNumber(r.sdlog)}`);
+      lines.push(`  Estimate of the mean (minimum-variance unbiased): ${formatResult(r.estimate)}`);
+      const hs = choice.sides.length === 1 ? formatResult(r.h[choice.sides[0]])
+        : choice.sides.map((side) => `${side} ${formatResult(r.h[side])}`).join(", ");
+      lines.push(`  Land's H: ${hs}`);
+      lines.push(`  ${limitStatement(s.interval, s.conf)}: ${limitsText(r, s.interval)}`);
+      if (s.action !== null) {
+        lines.push(`  Exact test against the action level ${formatNumber(s.action)}: ` +
+          `p-value ${Number.isNaN(r.pValue) ? "not given" : formatP(r.pValue, run.pvalueFloor)}`);
+        if (r.sentence) lines.push(`  ${r.sentence}`);
+      }
+      for (const note of r.notes) lines.push(`  ${note}`);
+    }
+    return lines.join("\n") + "\n";
+  }
+
+  V.report = { csvCell, resultsCsv, report };
+})(self.Velbrook = self.Velbrook || {});

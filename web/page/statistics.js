@@ -1,0 +1,175 @@
+// The statistics of a sample: its log summaries, computed here, and through the WebAssembly
+// module (`m`) the core's statistics layer: the minimum-variance unbiased estimate, Land's
+// limits and the exact test, each value with the status that says why it is NaN, infinite
+// or 0, worded by the core's one table of statuses. No DOM here: the worker runs it.
+(function (V) {
+  "use strict";
+
+  const { InputError } = V.input;
+  const { INTERVALS } = V;
+  const { formatNumber, formatLevel, formatP, percent } = V.format;
+
+  // Exact sum of doubles (Shewchuk's partials, as Python's math.fsum), so that the mean of
+  // the logs is the correctly rounded sum divided by n, whatever their order.
+  function fsum(values) {
+    const partials = [];
+    for (let x of values) {
+      let i = 0;
+      for (let y of partials) {
+        if (Math.abs(x) < Math.abs(y)) [x, y] = [y, x];
+        const hi = x + y;
+        const lo = y - (hi - x);
+        if (lo !== 0) partials[i++] = lo;
+        x = hi;
+      }
+      partials.length = i;
+      partials.push(x);
+    }
+    let hi = 0;
+    let n = partials.length;
+    if (n > 0) {
+      hi = partials[--n];
+      let lo = 0;
+      while (n > 0) {
+        const x = hi;
+        const y = partials[--n];
+        hi = x + y;
+        const yr = hi - x;
+        lo = y - yr;
+        if (lo !== 0) break;
+      }
+      // Round half to even across the remaining partials, as fsum does.
+      if (n > 0 && ((lo < 0 && partials[n - 1] < 0) || (lo > 0 && partials[n - 1] > 0))) {
+        const y = lo * 2;
+        const x = hi + y;
+        if (y === x - hi) hi = x;
+      }
+    }
+    return hi;
+  }
+
+  // n, the mean and the standard deviation of the logarithms of a sample, with the messages
+  // of a sample too small or without spread. `where` says which sample, for the messages.
+  function summarise(values, field, where = "") {
+    const n = values.length;
+    if (n < 3) {
+      throw new InputError(field, `${where}at least 3 measurements are needed; ` +
+        `${n === 0 ? "none were" : n === 1 ? "only 1 was" : `only ${n} were`} given`);
+    }
+    if (values.every((v) => v === values[0])) {
+      throw new InputError(field, `${where}all ${n} measurements are equal, so the SD of ` +
+        "their logarithms is 0: Land's method needs some spread");
+    }
+    const logs = values.map(Math.log);
+    const meanlog = fsum(logs) / n;
+    const sdlog = Math.sqrt(fsum(logs.map((y) => (y - meanlog) * (y - meanlog))) / (n - 1));
+    if (!(sdlog > 0)) {  // distinct values so close that their logarithms are equal
+      throw new InputError(field, `${where}the logarithms of the measurements are all equal: ` +
+        "Land's method needs some spread");
+    }
+    return { n, meanlog, sdlog, logs };
+  }
+
+  // Land's H of each limit, {lower, upper} (a one-sided choice has one of them): the limit
+  // is exp(ybar + s^2/2 + s H / sqrt(n - 1)). The native H(n, s, p) gives the limit below
+  // which the mean lies with probability p, so the upper limit at conf takes p = 1 - conf.
+  function landH(m, interval, n, s, conf) {
+    switch (interval) {
+      case "upper": return { upper: m.H(n, s, 1 - conf) };
+      case "lower": return { lower: m.H(n, s, conf) };
+      case "equal-tailed": return m.H_two_sided_equal_tailed(n, s, conf);
+      default: return m.H_two_sided_umpu(n, s, conf);
+    }
+  }
+
+  // The limits of a choice, each side as {value, cause}.
+  function checkedLimits(m, interval, n, ybar, s, conf) {
+    const { sides, limits } = INTERVALS[interval];
+    const r = m[limits](n, ybar, s, conf);
+    if (sides.length === 1) return { [sides[0]]: r };
+    return { lower: { value: r.lower, cause: r.lower_cause },
+             upper: { value: r.upper, cause: r.upper_cause } };
+  }
+
+  // The code of the status "ok", read from the core's table by its name.
+  function okCode(m) {
+    for (let code = 0; code < m.status_count; code++) {
+      if (m.status_name(code) === "ok") return code;
+    }
+    throw new Error("the module's table of statuses has no 'ok'");
+  }
+
+  // What the p-value means at the chosen level, in one sentence.
+  function pValueSentence(p, conf, claim, action, floor) {
+    const alpha = 1 - conf;
+    const shown = p === 0 ? `p < ${floor}` : `p = ${formatP(p, floor)}`;
+    const a = formatNumber(alpha, 10);
+    if (p < alpha) {
+      return `At the ${percent(conf)} level the data show that the mean is ${claim} the ` +
+        `action level ${formatNumber(action)} (${shown}, below ${a}).`;
+    }
+    return `At the ${percent(conf)} level the data do not show that the mean is ${claim} ` +
+      `the action level ${formatNumber(action)} (${shown}, not below ${a}).`;
+  }
+
+  // What the p-values of several groups mean at the chosen level, in one sentence: in how
+  // many of them the data show the claim (the table gives each p-value).
+  function groupsSentence(results, conf, claim, action) {
+    const alpha = 1 - conf;
+    const shown = results.filter((r) => r.pValue < alpha).length;
+    const a = formatNumber(alpha, 10);
+    const level = `At the ${percent(conf)} level the data`;
+    const against = `the action level ${formatNumber(action)}`;
+    if (shown === 0) {
+      return `${level} do not show that the mean is ${claim} ${against} in any of the ` +
+        `${results.length} groups (no p-value below ${a}).`;
+    }
+    return `${level} show that the mean is ${claim} ${against} in ${shown} of the ` +
+      `${results.length} groups (those with a p-value below ${a}).`;
+  }
+
+  // One sample's results. A value whose status is not ok gets a note, in words, with the
+  // cause the core gives it: a NaN one is not given, an infinite or 0 one is shown.
+  function landResult(m, summary, settings) {
+    const { n, meanlog, sdlog } = summary;
+    const { conf, interval, action } = settings;
+    const choice = INTERVALS[interval];
+    const ok = okCode(m);
+    const notes = [];
+    const sample = `for n = ${n} and an SD of the logs of ${formatNumber(sdlog, 6)}`;
+    const note = (what, { value, cause }, context) => {
+      if (cause === ok) return;
+      const given = Number.isNaN(value) ? ` ${context}, so it is not given` : "";
+      notes.push(`The ${what} ${m.status_cause(cause)}${given}.`);
+    };
+    const bounds = checkedLimits(m, interval, n, meanlog, sdlog, conf);
+    for (const side of choice.sides) {
+      note(`${side} limit`, bounds[side], `${sample} at confidence ${formatLevel(conf)}`);
+    }
+    const estimate = m.lognormal_estimate(n, meanlog, sdlog);
+    note("estimate of the mean", estimate, sample);
+    const h = landH(m, interval, n, sdlog, conf);
+    // H has causes of its own where its limit is still resolved (a root whose digits cannot
+    // hold H, an s whose square underflows); the core names them for a one-sided H.
+    const side = choice.sides.length === 1 ? choice.sides[0] : null;
+    if (side && Number.isNaN(h[side]) && !Number.isNaN(bounds[side].value)) {
+      const level = side === "upper" ? 1 - conf : conf;
+      note(`H of the ${side} limit`, m.H_checked(n, sdlog, level), sample);
+    }
+    const result = {
+      n, meanlog, sdlog, estimate: estimate.value, h,
+      lcl: bounds.lower?.value, ucl: bounds.upper?.value, notes,
+    };
+    if (action !== null) {
+      const p = m[choice.test](n, meanlog, sdlog, action);
+      result.pValue = p.value;
+      note("p-value", p, sample);
+      if (!Number.isNaN(p.value)) {
+        result.sentence = pValueSentence(p.value, conf, choice.claim, action, m.pvalue_floor);
+      }
+    }
+    return result;
+  }
+
+  V.statistics = { fsum, summarise, landH, landResult, pValueSentence, groupsSentence };
+})(self.Velbrook = self.Velbrook || {});
