@@ -3,31 +3,14 @@
 # quadrature and root finding). R's one registered routine cannot reach the native
 # functions, so a small program built with the native tests (tests/agreement/
 # exposure_driver.cpp) answers for the library; make r-test names it in
-# VELBROOK_EXPOSURE_DRIVER. Where that variable is unset (R CMD check, which has no build
-# tree) the test is skipped; where it is set, a missing program is an error.
-
-exposure_driver <- function() {
-  driver <- Sys.getenv("VELBROOK_EXPOSURE_DRIVER")
-  skip_if(driver == "", "VELBROOK_EXPOSURE_DRIVER is unset: no native build to compare with")
-  if (!file.exists(driver)) {
-    stop("VELBROOK_EXPOSURE_DRIVER names ", driver, ", which does not exist: build it with ",
-         "make native")
-  }
-  driver
-}
+# VELBROOK_EXPOSURE_DRIVER (helper-native-drivers.R: skipped where it is unset).
 
 # The driver's answers to requests, one per row of `args` (a data frame of numbers) for the
-# function `name`, each a numeric vector (two numbers for an interval); any failure of the
-# program stops the test.
+# function `name`, each a numeric vector (two numbers for an interval).
 native_values <- function(name, args) {
   requests <- apply(args, 1L, function(a) paste(c(name, sprintf("%.17g", a)), collapse = ","))
-  out <- suppressWarnings(system2(exposure_driver(), stdout = TRUE, stderr = TRUE,
-                                  input = requests))
-  status <- attr(out, "status")
-  if (!is.null(status) || length(out) != length(requests)) {
-    stop("the exposure driver failed: ", paste(out, collapse = "\n"))
-  }
-  lapply(strsplit(out, ","), as.numeric)
+  lapply(strsplit(driver_answers(native_driver("VELBROOK_EXPOSURE_DRIVER"), requests), ","),
+         as.numeric)
 }
 
 # The relative difference of R's value from the library's, on the scale of the larger of
