@@ -33,13 +33,14 @@ double argument(land_calls::role r, int set) {
     case role::t: return set == 0 ? 1.3 : -300;
     case role::sigma: return 0.5;
     case role::ratio: return 0.3;
+    case role::delta: return set == 0 ? 1.5 : -20;
   }
   return 0;
 }
 
 struct call {
   const land_calls::function* f;
-  double a[4];
+  double a[land_calls::max_arity];
 };
 
 std::vector<call> calls() {
@@ -48,7 +49,7 @@ std::vector<call> calls() {
     const bool dear = std::string(f.name).find("power") != std::string::npos ||
                       std::string(f.name).find("sample_size") != std::string::npos;
     for (int set = 0; set < (dear ? 1 : 2); ++set) {
-      call c{&f, {0, 0, 0, 0}};
+      call c{&f, {}};
       for (int i = 0; i < f.arity; ++i) c.a[i] = argument(f.roles[i], set);
       out.push_back(c);
     }
@@ -85,7 +86,8 @@ TEST(Threads, EightThreadsGiveTheBitsOfSerialCalls) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       EXPECT_TRUE(same_bits(got[k][i], serial[i]))
           << "thread " << k << ": " << list[i].f->name << "("
-          << land_calls::numbers({list[i].a[0], list[i].a[1], list[i].a[2], list[i].a[3]})
+          << land_calls::numbers({list[i].a[0], list[i].a[1], list[i].a[2], list[i].a[3],
+                                  list[i].a[4]})
           << ") gave " << land_calls::numbers({got[k][i].value[0], got[k][i].value[1]})
           << ", serially " << land_calls::numbers({serial[i].value[0], serial[i].value[1]});
     }
