@@ -164,7 +164,7 @@ constexpr double power_abs_tol = 1e-10;
 // The noncentral t's tails are resolved down to the smallest normal double, 2^-1022
 // (2.2e-308): a tail below it is 0 or a subnormal of few digits, so a quantile, a
 // noncentrality and an exposure statistic whose level leaves a tail below it are NaN.
-constexpr double noncentral_tail_floor = 0x1p-1022;
+constexpr double noncentral_tail_floor = 2.2250738585072014e-308;
 
 // Why a value is what it is: ok for the method's answer, otherwise the cause of a NaN, an
 // infinity or a 0.

@@ -356,6 +356,33 @@ const description descriptions[] = {
      "lognormal_pvalue_two_sided_checked(10, 1.0, 0.5, 3.5)", "(0.50024166..., 0)"},
     {"lognormal_pvalue_umpu_checked", "lognormal_pvalue_umpu and its status.",
      "lognormal_pvalue_umpu_checked(10, 1.0, 0.5, 3.5)", "(0.45389691..., 0)"},
+    {"tolerance_factor_checked", "tolerance_factor and its status.",
+     "tolerance_factor_checked(10, 0.95, 0.95)", "(2.91096341..., 0)"},
+    {"percentile_estimate_checked", "percentile_estimate and its status (overflow or underflow "
+     "beyond the double range).", "percentile_estimate_checked(1.0, 0.5, 0.95)",
+     "(6.18685458..., 0)"},
+    {"percentile_lcl_checked", "percentile_lcl and its status.",
+     "percentile_lcl_checked(10, 1.0, 0.5, 0.95, 0.95)", "(4.52062120..., 0)"},
+    {"percentile_ucl_checked", "percentile_ucl and its status: here 13, level_below_tail_floor, "
+     "since the tail that the level leaves lies below noncentral_tail_floor.",
+     "percentile_ucl_checked(10, 1.0, 0.5, 0.95, 1e-320)", "(nan, 13)"},
+    {"percentile_interval_checked", "percentile_interval and the status of each limit.",
+     "percentile_interval_checked(10, 1.0, 0.5, 0.95, 0.9)", "(4.52062120..., 11.6520450..., 0, 0)"},
+    {"exceedance_estimate_checked", "exceedance_estimate and its status (underflow for a fraction "
+     "below the smallest double).", "exceedance_estimate_checked(1.0, 0.5, 5.0)",
+     "(0.11144566..., 0)"},
+    {"exceedance_lcl_checked", "exceedance_lcl and its status.",
+     "exceedance_lcl_checked(10, 1.0, 0.5, 5.0, 0.95)", "(0.02919852..., 0)"},
+    {"exceedance_ucl_checked", "exceedance_ucl and its status: here 12, noncentral_t_unresolved, "
+     "since the noncentral t's integral cannot be held to its tolerance for so many "
+     "observations.", "exceedance_ucl_checked(1e10, 1.0, 0.5, 5.0, 0.95)", "(nan, 12)"},
+    {"exceedance_interval_checked", "exceedance_interval and the status of each limit.",
+     "exceedance_interval_checked(10, 1.0, 0.5, 5.0, 0.9)", "(0.02919852..., 0.30971596..., 0, 0)"},
+    {"en689_test", "EN 689's test of compliance with an OELV: U_R = (log oelv - ybar)/s, U_T = "
+     "tolerance_factor(n, 0.95, 0.70), the code of the decision (en689_decisions) and of its "
+     "status. With 3 to 5 results the preliminary test decides from the largest result alone "
+     "(U_R and U_T NaN); from 6 on, compliance when U_R >= U_T.",
+     "en689_test(15, 2.0767, 0.4272, 30, 18.14)", "(3.10041521..., 1.91652729..., 0, 0)"},
 };
 
 const description* find_description(const char* name) {
