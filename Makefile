@@ -31,12 +31,15 @@ install: setup  ## install the R package into build/Rlib
 	R CMD INSTALL --preclean --no-multiarch --library=$(RLIB) .
 	rm -f src/*.o src/*.so
 
-# The native build comes first: test-power-native.R compares R's power with the library's
-# through the power_driver program, which it finds in VELBROOK_POWER_DRIVER (and fails
-# without; R CMD check, which leaves the variable unset, skips it).
+# The native build comes first: the tests that compare R with the library
+# (test-power-native.R, test-estimate-native.R, test-exposure-native.R) run its driver
+# programs, which they find in VELBROOK_POWER_DRIVER, VELBROOK_ESTIMATE_DRIVER and
+# VELBROOK_EXPOSURE_DRIVER (and fail without them; R CMD check, which leaves the variables
+# unset, skips them).
 r-test: install native  ## run the R suite (testthat), after the native build it compares with
 	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
 	  VELBROOK_ESTIMATE_DRIVER=$(abspath $(BUILD))/native/estimate_driver \
+	  VELBROOK_EXPOSURE_DRIVER=$(abspath $(BUILD))/native/exposure_driver \
 	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with

@@ -183,18 +183,29 @@ check_ratio_unknown <- function(n, power, conf.level, call) {
   }
 }
 
-# The arguments of land_h(): numeric vectors (logical NA is accepted, as R's distribution
-# functions accept it) whose values, where not missing, lie in the domain of H.
-check_h_args <- function(n, s, p, call) {
-  for (name in c("n", "s", "p")) {
-    value <- get(name, inherits = FALSE)
+# The arguments of a vectorised function, a named list: each a numeric vector (logical NA
+# is accepted, as R's distribution functions accept it).
+check_numeric_args <- function(args, call) {
+  for (name in names(args)) {
+    value <- args[[name]]
     if (!(is.numeric(value) || (is.logical(value) && all(is.na(value)))) || is.factor(value)) {
       stop_arg(call, "'", name, "' must be numeric")
     }
   }
+}
+
+# Sample sizes of a vectorised function: where not missing, finite and at least 3.
+check_size_args <- function(n, call) {
   if (any(!is.na(n) & !(n >= 3 & is.finite(n)))) {
     stop_arg(call, "'n' must be finite and at least 3")
   }
+}
+
+# The arguments of land_h(): numeric vectors whose values, where not missing, lie in the
+# domain of H.
+check_h_args <- function(n, s, p, call) {
+  check_numeric_args(list(n = n, s = s, p = p), call)
+  check_size_args(n, call)
   if (any(!is.na(s) & !(s > 0 & is.finite(s)))) {
     stop_arg(call, "'s' must be positive and finite")
   }
@@ -203,14 +214,20 @@ check_h_args <- function(n, s, p, call) {
   }
 }
 
-# The grid of land_h_table(): three non-empty numeric vectors without missing values.
-check_h_grid <- function(n, s, p, call) {
-  for (name in c("n", "s", "p")) {
-    value <- get(name, inherits = FALSE)
+# The axes of a table's grid, a named list: each a non-empty numeric vector without missing
+# values.
+check_grid_args <- function(args, call) {
+  for (name in names(args)) {
+    value <- args[[name]]
     if (!is.numeric(value) || length(value) == 0L || anyNA(value)) {
       stop_arg(call, "'", name, "' must be a non-empty numeric vector without missing values")
     }
   }
+}
+
+# The grid of land_h_table().
+check_h_grid <- function(n, s, p, call) {
+  check_grid_args(list(n = n, s = s, p = p), call)
 }
 
 # The arguments that say where land_h() and land_h_table() do their work, checked.
@@ -230,4 +247,39 @@ check_cluster <- function(cl, call) {
     stop_arg(call, "'cl' must be NULL or a cluster made by the parallel package")
   }
   cl
+}
+
+# The arguments of tolerance_factor(): numeric vectors whose values, where not missing, lie
+# in the domain of the factor.
+check_tolerance_args <- function(n, coverage, conf.level, call) {
+  levels <- list(coverage = coverage, conf.level = conf.level)
+  check_numeric_args(c(list(n = n), levels), call)
+  check_size_args(n, call)
+  for (name in names(levels)) {
+    if (any(!is.na(levels[[name]]) & !(levels[[name]] > 0 & levels[[name]] < 1))) {
+      stop_arg(call, "'", name, "' must lie strictly between 0 and 1")
+    }
+  }
+}
+
+# The sample size of the _summary() forms: a whole number from 3 to 2^53, beyond which
+# n - 1 is not exact in double precision.
+check_summary_n <- function(n, call) {
+  check_count(n, "n", 3, call)
+  if (n > 2^53) {
+    stop_arg(call, "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not ",
+             "exact in double precision")
+  }
+  as.double(n)
+}
+
+# The sample size and the mean and standard deviation of the logarithms of a checked
+# sample, whose logarithms must not all be equal.
+log_summaries <- function(x, call) {
+  y <- log(as.double(x))
+  s <- stats::sd(y)
+  if (!(s > 0)) {
+    stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
+  }
+  list(n = as.double(length(y)), ybar = mean(y), s = s)
 }

@@ -11,16 +11,18 @@ format_level <- function(p) {
 # The confidence statement of a result, as print() shows it: the one limit of a one-sided
 # result, named for its side ("95 percent upper confidence limit for the mean: 10.95848"),
 # or the equal-tailed interval with its two limits on the line below, as t.test() prints an
-# interval.
-conf_int_text <- function(conf.int, alternative, digits = getOption("digits")) {
+# interval. `quantity` is what the limits bound ("95th percentile").
+conf_int_text <- function(conf.int, alternative, digits = getOption("digits"),
+                          quantity = "mean") {
   level <- format(100 * attr(conf.int, "conf.level"))
   limit <- function(side, value) {
-    sprintf("%s percent %s confidence limit for the mean: %s", level, side,
+    sprintf("%s percent %s confidence limit for the %s: %s", level, side, quantity,
             format(value, digits = digits))
   }
   switch(alternative,
     less = limit("upper", conf.int[2L]),
     greater = limit("lower", conf.int[1L]),
-    two.sided = c(sprintf("%s percent equal-tailed confidence interval for the mean:", level),
+    two.sided = c(sprintf("%s percent equal-tailed confidence interval for the %s:", level,
+                          quantity),
                   paste(c("", format(conf.int[1:2], digits = digits)), collapse = " ")))
 }

@@ -8,23 +8,14 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
   na.rm <- check_flag(na.rm, "na.rm", call)
-  x <- check_sample(x, na.rm, call)
-  y <- log(as.double(x))
-  s <- stats::sd(y)
-  if (!(s > 0)) {
-    stop_arg(call, "'x' has all values equal: the standard deviation of its logarithms is 0")
-  }
-  land_htest(as.double(length(y)), mean(y), s, conf.level, alternative, mu, data.name, call)
+  y <- log_summaries(check_sample(x, na.rm, call), call)
+  land_htest(y$n, y$ybar, y$s, conf.level, alternative, mu, data.name, call)
 }
 
 land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
                             alternative = c("two.sided", "less", "greater"), mu = NULL) {
   call <- sys.call()
-  check_count(n, "n", 3, call)
-  if (n > 2^53) {
-    stop_arg(call, "'n' must be at most 2^53 = 9007199254740992: beyond it n - 1 is not ",
-             "exact in double precision")
-  }
+  check_summary_n(n, call)
   check_finite(meanlog, "meanlog", call)
   check_positive(sdlog, "sdlog", call)
   # n is printed with the p-value, as the parameter.
@@ -150,9 +141,10 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
 
 # Prints as an htest, with three differences: without mu there is no hypothesis, so no
 # "alternative hypothesis" line; the confidence statement says what the limits are (the
-# upper or the lower limit alone, or the equal-tailed interval), since a one-sided result
-# printed as an interval (0, U] hides which side was asked for; and a p-value that is a bound
-# prints as "p-value < bound" (or "> bound").
+# upper or the lower limit alone, or the equal-tailed interval) and of what (the mean, or
+# the quantity that a percentile's or an exceedance fraction's result names), since a
+# one-sided result printed as an interval (0, U] hides which side was asked for; and a
+# p-value that is a bound prints as "p-value < bound" (or "> bound").
 print.land_htest <- function(x, digits = getOption("digits"), ...) {
   plain <- x
   class(plain) <- "htest"
@@ -163,7 +155,8 @@ print.land_htest <- function(x, digits = getOption("digits"), ...) {
   # print.htest writes the interval as a heading line and a line of the two limits.
   at <- grep(" percent confidence interval:$", out)
   if (length(at) == 1L) {
-    out <- c(out[seq_len(at - 1L)], conf_int_text(x$conf.int, x$alternative, digits),
+    quantity <- if (is.null(x$quantity)) "mean" else x$quantity
+    out <- c(out[seq_len(at - 1L)], conf_int_text(x$conf.int, x$alternative, digits, quantity),
              out[-seq_len(at + 1L)])
   }
   if (!is.null(x$p.value.bound)) {

@@ -127,22 +127,13 @@ land_power <- function(n, sigma, ratio, conf.level, alternative, call, status) {
   lo <- ends[1]
   hi <- ends[2]
   cond <- function(x) conditional_power(x, n, sigma, ratio, conf.level, alternative, status)
-  integrand <- function(x) 2 * nu * x * stats::dchisq(nu * x * x, nu) * cond(x)
   depth_at <- function(x) pmin(pmax(stats::qnorm(cond(x)), -40), 40)
   ends <- c(lo, step_edges(lo, hi, depth_at), hi)
-  pieces <- length(ends) - 1L
-  total <- 0
-  for (i in seq_len(pieces)) {
-    fit <- stats::integrate(integrand, ends[i], ends[i + 1L], rel.tol = power_tol,
-                            abs.tol = power_tol / pieces, subdivisions = 200L,
-                            stop.on.error = FALSE)
-    if (fit$message != "OK") {
-      warning(simpleWarning(sprintf(
-        "the power for n = %s may be inaccurate: the integral stopped with \"%s\" (estimated error %.1e)",
-        format(n), fit$message, fit$abs.error), call))
-    }
-    total <- total + fit$value
-  }
+  total <- chi_mixture(cond, nu, ends, power_tol, power_tol, function(fit) {
+    warning(simpleWarning(sprintf(
+      "the power for n = %s may be inaccurate: the integral stopped with \"%s\" (estimated error %.1e)",
+      format(n), fit$message, fit$abs.error), call))
+  })
   min(max(total, 0), 1)
 }
 

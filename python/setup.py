@@ -140,6 +140,8 @@ native = Extension(
     "velbrook.native",
     [os.path.join("ext", "native.cpp")] + core_sources,
     include_dirs=[core, numpy.get_include()],
+    # A changed header or function list rebuilds every object: the sources include them all.
+    depends=[os.path.join(core, name) for name in core_files if not name.endswith(".cpp")],
     language="c++",
     # The same optimisation as the native library's own build, so the numbers are the same.
     extra_compile_args=["-std=c++17", "-O2"],

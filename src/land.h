@@ -216,8 +216,7 @@ constexpr status_text status_table[] = {
     {status::series_unconverged, "series_unconverged",
      "needs more than 16777216 terms of its series"},
     {status::root_digits_exhausted, "root_digits_exhausted",
-     "cannot be held to 1e-9 by the digits of the root of Land's equation, with "
-     "s * sqrt(n - 1) so large"},
+     "cannot be held to 1e-9 by the digits of the root of Land's equation"},
     {status::sdlog_underflows, "sdlog_underflows",
      "is not resolved for s below 1e-150, where s^2 underflows"},
     {status::noncentral_t_unresolved, "noncentral_t_unresolved",

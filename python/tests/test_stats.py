@@ -756,7 +756,7 @@ def test_land_h_nan_in_each_argument_and_the_cause_of_a_nan():
         h = velbrook.land_h([10, 1e20, 15], [1e-151, 0.5, 1e-15], 0.95)
     assert [str(w.message) for w in record] == [
         "Land's H for n = 1e+20, s = 0.5, p = 0.95 cannot be held to 1e-9 by the digits of the "
-        "root of Land's equation, with s * sqrt(n - 1) so large; it is NaN (1 of 3 values)",
+        "root of Land's equation; it is NaN (1 of 3 values)",
         "Land's H for n = 10, s = 1e-151, p = 0.95 is not resolved for s below 1e-150, where "
         "s^2 underflows; it is NaN (1 of 3 values)"]
     assert np.isnan(h[:2]).all() and h[2] == pytest.approx(1.7015872496264, abs=1e-9)  # t_0.95(14) sqrt(14/15)
