@@ -7,7 +7,9 @@
 #ifndef VELBROOK_LAND_H
 #define VELBROOK_LAND_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace land {
 
@@ -189,6 +191,14 @@ enum class status : int {
                             // (samples of about 1e10 and more, a statistic beyond about
                             // 1e150): NaN
   level_below_tail_floor,   // a level whose tail lies below noncentral_tail_floor: NaN
+  // The samples with non-detects (the last block of this header):
+  value_not_positive,       // a value or detection limit is not a positive finite number
+  too_few_detected,         // fewer than min_detected detected values
+  too_few_distinct,         // the detected values are all equal
+  fit_unconverged,          // the censored maximum likelihood fit did not converge: NaN
+  replicates_rejected,      // too many simulated samples could not be fitted: NaN
+  censored_approximate,     // a limit from a sample with non-detects: approximate
+  mostly_censored,          // the same with more than half the values non-detects
 };
 
 // The one table of the statuses, in the order of their codes: each status's name and the
@@ -224,6 +234,20 @@ constexpr status_text status_table[] = {
      "its tolerance here"},
     {status::level_below_tail_floor, "level_below_tail_floor",
      "is at a level whose tail lies below 2.2e-308, which the noncentral t does not resolve"},
+    {status::value_not_positive, "value_not_positive",
+     "cannot be computed: a value or detection limit is not a positive finite number"},
+    {status::too_few_detected, "too_few_detected",
+     "cannot be computed: fewer than 3 of the values are detected"},
+    {status::too_few_distinct, "too_few_distinct",
+     "cannot be computed: the detected values are all equal"},
+    {status::fit_unconverged, "fit_unconverged",
+     "cannot be computed: the censored maximum likelihood fit did not converge"},
+    {status::replicates_rejected, "replicates_rejected",
+     "cannot be computed: too many simulated samples could not be fitted"},
+    {status::censored_approximate, "censored_approximate",
+     "is approximate: with values below a detection limit Land's method is not exact"},
+    {status::mostly_censored, "mostly_censored",
+     "is approximate, resting mostly on the model: over half the values are non-detects"},
 };
 
 // A value with its status, and a pair of limits (lower first) with the status of each.
@@ -314,6 +338,124 @@ struct en689_result {
 // (0, inf), ybar finite, 0 < s < inf) there is no decision, with status outside_domain; a
 // U_T that is NaN leaves none with U_T's status.
 en689_result en689_test(double n, double ybar, double s, double oelv, double largest);
+
+// ---------------------------------------------------------------------------------------
+// Samples with non-detects
+//
+// The functions of this block take a whole sample, so they are not in the list of scalar
+// functions (land_functions.def), which ends above it. A sample is n values x[i] with flags
+// censored[i]: false where x[i] was measured, true where the value lies below x[i], its
+// detection limit. Limits may differ from value to value, and a non-detect may lie above
+// every detected value. Every x[i] must be a positive finite number, and at least
+// min_detected of them detected, not all equal; otherwise the functions answer NaN with
+// the status that says which (value_not_positive, too_few_detected, too_few_distinct),
+// for the interfaces to word as an error naming the argument. The formulas, the
+// conventions and the simulation of the limits' coverage are in doc/non-detects.md.
+
+constexpr std::size_t min_detected = 3;
+
+// Whether the sample can be used, in the order above: the first fault found, or ok.
+status censored_sample_status(const double* x, const bool* censored, std::size_t n);
+
+// The maximum likelihood fit of a normal distribution to the logs, each non-detect
+// left-censored at the log of its limit: the log likelihood (of the logs, as
+// survival::survreg reports it for Surv(log(x), !censored, type = "left") ~ 1 with the
+// gaussian distribution) is
+//   sum over detected of -log(sigma) - log(2 pi)/2 - z_i^2/2,  z_i = (log x_i - mu)/sigma,
+//   plus sum over non-detects of log Phi((log x_i - mu)/sigma).
+// Newton's method on (mu, log sigma) from the fit of censored_ros, with a backtracking line
+// search, to within rounding of the maximum (stopped after a full Newton step of at most
+// 1e-10 in mu/sigma and in log sigma). Without non-detects it is the closed form, mu the mean
+// of the logs and sigma their standard deviation with divisor n.
+struct censored_fit {
+  double meanlog;     // mu
+  double sdlog;       // sigma
+  double loglik;      // the log likelihood at (mu, sigma)
+  int iterations;     // Newton steps taken (0 for the closed form)
+  status cause;       // ok, or why the three are NaN
+};
+censored_fit censored_mle(const double* x, const bool* censored, std::size_t n);
+
+// Robust regression on order statistics (Helsel and Cohn 1988; Helsel 2012): plotting
+// positions for any number of detection limits, the least-squares line of the logs of the
+// detected values on the normal quantiles of their positions, and each non-detect imputed
+// as exp of the line at its position. `position` and `completed` follow the order of x:
+// the detected values are kept as they are. meanlog and sdlog (divisor n - 1) are those of
+// the logs of the completed sample, the detected logs and the line's values at the
+// non-detects' positions.
+struct ros_fit {
+  std::vector<double> position;
+  std::vector<double> completed;
+  double intercept;
+  double slope;
+  double meanlog;
+  double sdlog;
+  status cause;
+};
+ros_fit censored_ros(const double* x, const bool* censored, std::size_t n);
+
+// How a limit from a sample is computed.
+//   exact          no non-detects: Land's exact limits of the mean, the noncentral t's of
+//                  the percentile and the exceedance fraction, from the mean and standard
+//                  deviation of the logs; never chosen, always the answer for such a sample;
+//   ros_land       the same exact limits of the sample completed by censored_ros;
+//   mle_bootstrap  generalized pivotal quantities from a parametric bootstrap of the
+//                  censored maximum likelihood fit: B samples of the same design drawn from
+//                  the fit, each refitted; near-exact without non-detects.
+enum class censored_method : int { exact, ros_land, mle_bootstrap };
+// The side of the limits: the upper limit alone (the other end is 0), the lower alone (the
+// other end is +inf, or 1 for the exceedance fraction), or the equal-tailed pair.
+enum class limit_side : int { upper, lower, two_sided };
+
+// The method that the coverage simulation chose (doc/non-detects.md), and the bootstrap's
+// default replicates.
+constexpr censored_method default_censored_method = censored_method::mle_bootstrap;
+constexpr int default_replicates = 5000;
+// The bootstrap's replicates lie between these.
+constexpr int min_replicates = 100;
+constexpr int max_replicates = 10000000;
+
+struct censored_options {
+  double conf = 0.95;
+  limit_side side = limit_side::upper;
+  censored_method method = default_censored_method;
+  int replicates = default_replicates;  // B, for mle_bootstrap
+  std::uint64_t seed = 1;               // the bootstrap's stream (of MRG32k3a, see the doc)
+};
+
+// A statistic's estimate and limits from a sample, the censored maximum likelihood fit
+// whatever the method, the method that gave the limits and the number of non-detects.
+// Without non-detects the estimate and the limits are those of the exact functions above,
+// bit for bit, at the mean and standard deviation of the logs (each an exactly rounded sum
+// divided), and `warning` is ok; with them it is censored_approximate, or mostly_censored
+// when more than half the values are non-detects. The bootstrap's limits carry their Monte
+// Carlo standard error (0 for the other methods). A sample the method cannot take, or an
+// argument outside its domain (0 < conf < 1, 0 < p < 1, 0 < limit < inf, replicates within
+// their bounds), gives NaN with the cause in lower_cause and upper_cause.
+struct censored_limits {
+  double estimate;  // from the fit: exp(mu + sigma^2/2), exp(mu + z_p sigma), or
+                    // Phi((mu - log limit)/sigma); the exact functions' without non-detects
+  double lower;
+  double upper;
+  status lower_cause;
+  status upper_cause;
+  double lower_mc_error;
+  double upper_mc_error;
+  censored_fit fit;
+  censored_method method;
+  std::size_t nondetects;
+  status warning;
+};
+// The mean exp(mu + sigma^2/2), the p-quantile exp(mu + z_p sigma), and the fraction
+// Phi((mu - log limit)/sigma) of the distribution above a limit.
+censored_limits censored_mean_limits(const double* x, const bool* censored, std::size_t n,
+                                     const censored_options& options);
+censored_limits censored_percentile_limits(const double* x, const bool* censored,
+                                           std::size_t n, double p,
+                                           const censored_options& options);
+censored_limits censored_exceedance_limits(const double* x, const bool* censored,
+                                           std::size_t n, double limit,
+                                           const censored_options& options);
 
 }  // namespace land
 

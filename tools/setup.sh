@@ -8,7 +8,7 @@ packages=(g++ cmake make libgtest-dev libbenchmark-dev r-base-dev r-cran-rcpp r-
           python3-build python3-venv python3-dask python3-distributed python3-pandas
           python3-xarray
           r-cran-knitr r-cran-rmarkdown r-cran-broom r-cran-xml2 r-cran-commonmark pandoc qpdf
-          emscripten googletest chromium)
+          emscripten googletest chromium r-cran-survival)
 # The browser calculator's build and tests run on node and npm: the machine's own where it
 # has them (they may come from elsewhere than Debian), else Debian's.
 command -v node > /dev/null || packages+=(nodejs)

@@ -88,13 +88,22 @@ std::vector<declaration> listed() {
   return out;
 }
 
-// The function declarations of land.h: in its text without comments, every statement (up
-// to a semicolon, after any brace) of the form "result name(parameters)".
+// The line of land.h that opens its block of functions over samples, which the list does
+// not hold.
+constexpr char samples_block[] = "// Samples with non-detects";
+
+// The function declarations of land.h up to its block of functions over samples: in its
+// text without comments, every statement (up to a semicolon, after any brace) of the form
+// "result name(parameters)".
 std::vector<declaration> declared() {
   std::ifstream in(VELBROOK_PUBLIC_HEADER);
   EXPECT_TRUE(in.good()) << "cannot read " VELBROOK_PUBLIC_HEADER;
   std::string text, line;
-  while (std::getline(in, line)) text += line.substr(0, line.find("//")) + "\n";
+  bool block_found = false;
+  while (std::getline(in, line) && !(block_found = line == samples_block)) {
+    text += line.substr(0, line.find("//")) + "\n";
+  }
+  EXPECT_TRUE(block_found) << "land.h has no line \"" << samples_block << "\"";
   std::vector<declaration> out;
   for (std::size_t start = 0, end; (end = text.find(';', start)) != std::string::npos;
        start = end + 1) {
