@@ -102,8 +102,9 @@ sample_size lognormal_sample_size_greater(double sigma, double ratio, double con
 // integrated from its own end so that a small tail keeps its relative accuracy (t = +-inf
 // allowed; a tail below the normal range of doubles is 0); its p-quantile; and the delta at
 // which P(T <= t) = p. NaN unless 1e-300 <= nu <= 1e300, delta (for the last, t) is finite,
-// t is not NaN and 0 < p < 1, and where a tail cannot be held to 1e-12 of itself or a
-// search does not meet its tolerance.
+// t is not NaN and 0 < p < 1, for a p whose tail (p, or 1 - p above 1/2) lies below
+// noncentral_tail_floor, and where a tail cannot be held to 1e-12 of itself or a search does
+// not meet its tolerance.
 double noncentral_t_cdf(double nu, double delta, double t);
 double noncentral_t_ccdf(double nu, double delta, double t);
 double noncentral_t_quantile(double nu, double delta, double p);
@@ -162,6 +163,10 @@ constexpr double finney_max_terms = 16777216;
 // A power is computed to within power_abs_tol, absolute, or is NaN: a target power closer to
 // 1 than this cannot be told from the powers that fall short of it.
 constexpr double power_abs_tol = 1e-10;
+// The noncentral t's tails are resolved down to the smallest normal double, 2^-1022
+// (2.2e-308): a tail below it is 0 or a subnormal of few digits, so a quantile, a
+// noncentrality and an exposure statistic whose level leaves a tail below it are NaN.
+constexpr double noncentral_tail_floor = 2.2250738585072014e-308;
 
 // Why a value is what it is: ok for the method's answer, otherwise the cause of a NaN, an
 // infinity or a 0.
@@ -181,6 +186,11 @@ enum class status : int {
   root_digits_exhausted,    // H, not the limits: the digits of the root of Land's equation
                             // cannot hold it to 1e-9 (s sqrt(n - 1) beyond about 1.2e6): NaN
   sdlog_underflows,         // H for an s below 1e-150, whose square underflows: NaN
+  noncentral_t_unresolved,  // a tail of the noncentral t that cannot be held to 1e-12 of
+                            // itself, or a search on it that does not meet its tolerance
+                            // (samples of about 1e10 and more, a statistic beyond about
+                            // 1e150): NaN
+  level_below_tail_floor,   // a level whose tail lies below noncentral_tail_floor: NaN
   // The samples with non-detects (the last block of this header):
   value_not_positive,       // a value or detection limit is not a positive finite number
   too_few_detected,         // fewer than min_detected detected values
@@ -219,6 +229,11 @@ constexpr status_text status_table[] = {
      "cannot be held to 1e-9 by the digits of the root of Land's equation"},
     {status::sdlog_underflows, "sdlog_underflows",
      "is not resolved for s below 1e-150, where s^2 underflows"},
+    {status::noncentral_t_unresolved, "noncentral_t_unresolved",
+     "is beyond the reach of the noncentral t: its integral or its search does not meet "
+     "its tolerance here"},
+    {status::level_below_tail_floor, "level_below_tail_floor",
+     "is at a level whose tail lies below 2.2e-308, which the noncentral t does not resolve"},
     {status::value_not_positive, "value_not_positive",
      "cannot be computed: a value or detection limit is not a positive finite number"},
     {status::too_few_detected, "too_few_detected",
@@ -265,6 +280,64 @@ checked lognormal_pvalue_less_checked(double n, double ybar, double s, double mu
 checked lognormal_pvalue_greater_checked(double n, double ybar, double s, double mu);
 checked lognormal_pvalue_two_sided_checked(double n, double ybar, double s, double mu);
 checked lognormal_pvalue_umpu_checked(double n, double ybar, double s, double mu);
+
+// The exposure statistics above, the same values bit for bit, each with its status: NaN
+// outside the domain of the statistics (for the tolerance factor n >= 3 finite; 0 < p < 1,
+// 0 < coverage < 1, 0 < limit < inf), at a level whose tail lies below noncentral_tail_floor
+// and where the noncentral t is unresolved; a percentile beyond the double range +inf
+// (overflow) or 0 (underflow), a fraction below the smallest double 0 (underflow).
+checked tolerance_factor_checked(double n, double coverage, double conf);
+checked percentile_estimate_checked(double ybar, double s, double p);
+checked percentile_lcl_checked(double n, double ybar, double s, double p, double conf);
+checked percentile_ucl_checked(double n, double ybar, double s, double p, double conf);
+checked_interval percentile_interval_checked(double n, double ybar, double s, double p,
+                                             double conf);
+checked exceedance_estimate_checked(double ybar, double s, double limit);
+checked exceedance_lcl_checked(double n, double ybar, double s, double limit, double conf);
+checked exceedance_ucl_checked(double n, double ybar, double s, double limit, double conf);
+checked_interval exceedance_interval_checked(double n, double ybar, double s, double limit,
+                                             double conf);
+
+// EN 689 (2018) on the compliance of exposures with an occupational exposure limit value
+// (OELV). With en689_statistical_n or more results, its statistical test: compliance when
+// U_R = (log OELV - ybar)/s is at least U_T = tolerance_factor(n, en689_coverage,
+// en689_confidence), that is when the upper 70% tolerance limit of the 95th percentile,
+// exp(ybar + U_T s), is at most the OELV. With 3, 4 or 5 results, its preliminary test:
+// compliance when every result is below the fraction en689_preliminary_fractions[n - 3] of
+// the OELV, non-compliance when one exceeds the OELV, and otherwise more measurements are
+// needed.
+constexpr double en689_coverage = 0.95;
+constexpr double en689_confidence = 0.70;
+constexpr double en689_statistical_n = 6;
+constexpr double en689_preliminary_fractions[] = {0.1, 0.15, 0.2};
+
+enum class en689_decision : int {
+  compliance,
+  non_compliance,
+  more_measurements_needed,
+  none,  // no decision: the status says why
+};
+// The decisions' words, in the order of their codes.
+constexpr const char* en689_decision_names[] = {"compliance", "non-compliance",
+                                                "more measurements needed", "none"};
+
+// The figures of the statistical test (both NaN for the preliminary test; U_R infinite where
+// s is so small that the quotient overflows, a decision all the same), the decision, and
+// the status that says why there is none (ok with a decision).
+struct en689_result {
+  double u_r;
+  double u_t;
+  en689_decision decision;
+  status cause;
+};
+
+// The test for n results (a whole number of at least 3), whose logarithms have mean ybar
+// and standard deviation s, against the OELV oelv, the largest result being largest. The
+// preliminary test reads only n, oelv and largest (its results may be all equal, s 0); the
+// statistical test only n, ybar, s and oelv. Outside the domain (oelv and largest in
+// (0, inf), ybar finite, 0 < s < inf) there is no decision, with status outside_domain; a
+// U_T that is NaN leaves none with U_T's status.
+en689_result en689_test(double n, double ybar, double s, double oelv, double largest);
 
 // ---------------------------------------------------------------------------------------
 // Samples with non-detects

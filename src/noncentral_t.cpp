@@ -280,6 +280,11 @@ double increasing_root(F&& f, double start, double step, double abs_tol) {
 // this fraction of the spread of T for a quantile, and of the unit spread of Z for delta.
 constexpr double root_abs_tol = 1e-17;
 
+// A tail a search can aim at: at most 1/2, and not below the floor under which the tails
+// themselves are 0 or subnormals of few digits, where a search would stop at the edge of
+// the underflow instead of at the level.
+bool resolved_tail(double tail) { return tail >= noncentral_tail_floor && tail <= 0.5; }
+
 // The spread of T about delta: sqrt(1 + delta^2/(2 nu)), from T ~ delta + Z - delta (x - 1)
 // with x - 1 of variance about 1/(2 nu).
 double spread(double nu, double centre) { return std::sqrt(1 + centre * centre / (2 * nu)); }
@@ -287,7 +292,7 @@ double spread(double nu, double centre) { return std::sqrt(1 + centre * centre /
 }  // namespace
 
 double noncentral_quantile_of_tail(double nu, double delta, double tail, bool upper) {
-  if (!(nu >= nu_min && nu <= nu_max && std::isfinite(delta) && tail > 0 && tail <= 0.5)) {
+  if (!(nu >= nu_min && nu <= nu_max && std::isfinite(delta) && resolved_tail(tail))) {
     return nan;
   }
   const double log_tail = std::log(tail);
@@ -302,7 +307,7 @@ double noncentral_quantile_of_tail(double nu, double delta, double tail, bool up
 }
 
 double noncentral_delta_of_tail(double nu, double t, double tail, bool upper) {
-  if (!(nu >= nu_min && nu <= nu_max && std::isfinite(t) && tail > 0 && tail <= 0.5)) return nan;
+  if (!(nu >= nu_min && nu <= nu_max && std::isfinite(t) && resolved_tail(tail))) return nan;
   const double log_tail = std::log(tail);
   const double z = normal_quantile(tail);  // <= 0
   const double sd = spread(nu, t);

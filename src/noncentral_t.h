@@ -11,8 +11,8 @@ namespace land {
 // 1e-12 of the tail.
 double noncentral_tail(double nu, double delta, double t, bool upper);
 
-// The t at which that tail is `tail` (0 < tail <= 1/2), and the delta at which the tail at t
-// is `tail`; NaN outside the domain or where a tail on the way is NaN.
+// The t at which that tail is `tail` (noncentral_tail_floor <= tail <= 1/2), and the delta at
+// which the tail at t is `tail`; NaN outside the domain or where a tail on the way is NaN.
 double noncentral_quantile_of_tail(double nu, double delta, double tail, bool upper);
 double noncentral_delta_of_tail(double nu, double t, double tail, bool upper);
 

@@ -9,6 +9,7 @@
 #include "double_double.h"
 #include "land.h"
 #include "land_equation.h"
+#include "statistics.h"
 
 namespace land {
 
@@ -25,15 +26,6 @@ constexpr bool table_follows_the_codes(std::size_t i = 0) {
 static_assert(table_follows_the_codes() &&
                   status_table[status_count - 1].code == status::mostly_censored,
               "status_table must hold every status once, in the order of the codes");
-
-// The domain of the statistics: what the interfaces accept from a user. The core's own
-// domain is narrower (an s whose square overflows has no root of Land's equation in
-// reach), and there its NaN has a cause of its own.
-bool valid_summary(double n, double ybar, double s) {
-  return n >= 3 && n < INFINITY && std::isfinite(ybar) && s > 0 && s < INFINITY;
-}
-bool valid_level(double conf) { return conf > 0 && conf < 1; }
-bool valid_mean(double mu) { return mu > 0 && mu < INFINITY; }
 
 // ---------------------------------------------------------------------------------------
 // Finney's estimate
@@ -152,9 +144,6 @@ status limit_status(double limit, double level, bool quantile) {
   return status::ok;
 }
 
-constexpr checked_interval invalid_interval{nan, nan, status::outside_domain,
-                                            status::outside_domain};
-
 // A NaN p-value with valid arguments is a test statistic out of reach (r0, or the tilt
 // term of the exponent, beyond the double range); 0 is a tail beyond the range's
 // resolution.
@@ -165,7 +154,7 @@ checked pvalue_at(double p) {
 }
 
 bool valid_test(double n, double ybar, double s, double mu) {
-  return valid_summary(n, ybar, s) && valid_mean(mu);
+  return valid_summary(n, ybar, s) && valid_positive(mu);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The JavaScript face of land.h: every function of src/land_functions.def under its C++
 // name and argument order, one value per call. Doubles stay doubles, a land::interval
 // becomes {lower, upper}, a land::sample_size {n, power}, a land::checked {value, cause}
-// and a land::checked_interval {lower, upper, lower_cause, upper_cause}, each cause the
-// Number code of its land::status; the evaluation count is a Number (exact below 2^53).
-// The table of statuses is read by code, status_name(code) and status_cause(code) (undefined
-// for a code outside it, status_count codes in all), and the constants of land.h are
-// constants of the module under their C++ names.
+// a land::checked_interval {lower, upper, lower_cause, upper_cause} and a land::en689_result
+// {u_r, u_t, decision, cause}, each cause the Number code of its land::status and the
+// decision that of its land::en689_decision; the evaluation count is a Number (exact below
+// 2^53). The table of statuses is read by code, status_name(code) and status_cause(code)
+// (undefined for a code outside it, status_count codes in all), EN 689's decisions by
+// en689_decision_name(code) and the fractions of its preliminary test by
+// en689_preliminary_fraction(n) for n = 3, 4, 5 (undefined otherwise); the constants of land.h
+// are constants of the module under their C++ names.
 #include <cstdint>
 #include <string>
 
@@ -20,23 +23,38 @@ double as_number() {
   return static_cast<double>(count());
 }
 
-// A status as the Number of its code.
-template <class Result, land::status Result::*member>
+// A status or a decision as the Number of its code.
+template <class Result, class Code, Code Result::*member>
 int code_of(const Result& r) {
   return static_cast<int>(r.*member);
 }
-template <class Result, land::status Result::*member>
+template <class Result, class Code, Code Result::*member>
 void set_code(Result& r, int code) {
-  r.*member = static_cast<land::status>(code);
+  r.*member = static_cast<Code>(code);
 }
 
 constexpr int status_count = sizeof land::status_table / sizeof land::status_table[0];
+constexpr int decision_count =
+    sizeof land::en689_decision_names / sizeof land::en689_decision_names[0];
+constexpr int fraction_count =
+    sizeof land::en689_preliminary_fractions / sizeof land::en689_preliminary_fractions[0];
 
 // One column of the table of statuses at a code, as a string (undefined outside the table).
 template <const char* land::status_text::*column>
 emscripten::val status_text_of(int code) {
   if (code < 0 || code >= status_count) return emscripten::val::undefined();
   return emscripten::val(std::string(land::status_table[code].*column));
+}
+
+emscripten::val en689_decision_name(int code) {
+  if (code < 0 || code >= decision_count) return emscripten::val::undefined();
+  return emscripten::val(std::string(land::en689_decision_names[code]));
+}
+
+// The fraction of the OELV below which every one of n results must lie.
+emscripten::val en689_preliminary_fraction(int n) {
+  if (n < 3 || n >= 3 + fraction_count) return emscripten::val::undefined();
+  return emscripten::val(land::en689_preliminary_fractions[n - 3]);
 }
 
 }  // namespace
@@ -50,21 +68,32 @@ EMSCRIPTEN_BINDINGS(velbrook) {
       .field("power", &land::sample_size::power);
   emscripten::value_object<land::checked>("checked")
       .field("value", &land::checked::value)
-      .field("cause", &code_of<land::checked, &land::checked::cause>,
-             &set_code<land::checked, &land::checked::cause>);
+      .field("cause", &code_of<land::checked, land::status, &land::checked::cause>,
+             &set_code<land::checked, land::status, &land::checked::cause>);
   emscripten::value_object<land::checked_interval>("checked_interval")
       .field("lower", &land::checked_interval::lower)
       .field("upper", &land::checked_interval::upper)
-      .field("lower_cause", &code_of<land::checked_interval, &land::checked_interval::lower_cause>,
-             &set_code<land::checked_interval, &land::checked_interval::lower_cause>)
-      .field("upper_cause", &code_of<land::checked_interval, &land::checked_interval::upper_cause>,
-             &set_code<land::checked_interval, &land::checked_interval::upper_cause>);
+      .field("lower_cause",
+             &code_of<land::checked_interval, land::status, &land::checked_interval::lower_cause>,
+             &set_code<land::checked_interval, land::status, &land::checked_interval::lower_cause>)
+      .field("upper_cause",
+             &code_of<land::checked_interval, land::status, &land::checked_interval::upper_cause>,
+             &set_code<land::checked_interval, land::status, &land::checked_interval::upper_cause>);
+  emscripten::value_object<land::en689_result>("en689_result")
+      .field("u_r", &land::en689_result::u_r)
+      .field("u_t", &land::en689_result::u_t)
+      .field("decision",
+             &code_of<land::en689_result, land::en689_decision, &land::en689_result::decision>,
+             &set_code<land::en689_result, land::en689_decision, &land::en689_result::decision>)
+      .field("cause", &code_of<land::en689_result, land::status, &land::en689_result::cause>,
+             &set_code<land::en689_result, land::status, &land::en689_result::cause>);
 
 #define VELBROOK_BIND_value(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_pair(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_sample_size(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_checked(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_checked_pair(name) emscripten::function(#name, &land::name);
+#define VELBROOK_BIND_decision(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_none(name) emscripten::function(#name, &land::name);
 #define VELBROOK_BIND_count(name) emscripten::function(#name, &as_number<&land::name>);
 #define LAND_FUNCTION(name, result, range, arity, args) VELBROOK_BIND_##result(name)
@@ -78,7 +107,13 @@ EMSCRIPTEN_BINDINGS(velbrook) {
   emscripten::constant("pvalue_floor", land::pvalue_floor);
   emscripten::constant("finney_max_terms", land::finney_max_terms);
   emscripten::constant("power_abs_tol", land::power_abs_tol);
+  emscripten::constant("noncentral_tail_floor", land::noncentral_tail_floor);
+  emscripten::constant("en689_coverage", land::en689_coverage);
+  emscripten::constant("en689_confidence", land::en689_confidence);
+  emscripten::constant("en689_statistical_n", land::en689_statistical_n);
   emscripten::constant("status_count", status_count);
   emscripten::function("status_name", &status_text_of<&land::status_text::name>);
   emscripten::function("status_cause", &status_text_of<&land::status_text::cause>);
+  emscripten::function("en689_decision_name", &en689_decision_name);
+  emscripten::function("en689_preliminary_fraction", &en689_preliminary_fraction);
 }

@@ -3,7 +3,7 @@
 // source, and the page's own, in the order index.html loads them after that source. The
 // node tests load them in the same order.
 export const WORKER_SCRIPTS = ["input.js", "intervals.js", "format.js", "csv.js",
-                               "statistics.js", "plot-data.js", "report.js"];
+                               "statistics.js", "exposure.js", "plot-data.js", "report.js"];
 export const PAGE_SCRIPTS = ["intervals.js", "format.js", "plot.js", "calculator.js",
                              "controls.js", "limits-results.js", "limits.js", "planning.js",
                              "tabs.js", "fragment.js", "app.js"];

@@ -3,7 +3,8 @@
 // The functions come from land_functions.def, expanded here: a function of doubles becomes
 // a ufunc with one loop (one double output for a double, two for a pair of doubles such as
 // land::interval; a checked value adds an int output with the code of its land::status
-// after the doubles), so NumPy broadcasts, casts, takes out= and where=, and hands dask
+// after the doubles, and EN 689's result its U_R and U_T, then the codes of its decision and
+// of its status), so NumPy broadcasts, casts, takes out= and where=, and hands dask
 // arrays, xarray objects and pandas Series to their own __array_ufunc__. The evaluation
 // counter's functions, which take nothing, are plain functions; the table of statuses and
 // the constants of land.h are module attributes.
@@ -167,6 +168,16 @@ struct outputs_of<land::checked> {
   }
 };
 template <>
+struct outputs_of<land::en689_result> {
+  static constexpr int types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_INT, NPY_INT};
+  static void write(char* const* out, const npy_intp* steps, npy_intp i, land::en689_result r) {
+    put(out[0], steps[0], i, r.u_r);
+    put(out[1], steps[1], i, r.u_t);
+    put(out[2], steps[2], i, static_cast<int>(r.decision));
+    put(out[3], steps[3], i, static_cast<int>(r.cause));
+  }
+};
+template <>
 struct outputs_of<land::checked_interval> {
   static constexpr int types[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_INT, NPY_INT};
   static void write(char* const* out, const npy_intp* steps, npy_intp i,
@@ -224,6 +235,7 @@ struct count {};
 struct none {};
 struct checked {};
 struct checked_pair {};
+struct decision {};
 }  // namespace kind
 
 // What each function computes, in a line or two, and a call to show in its example. A
@@ -344,6 +356,33 @@ const description descriptions[] = {
      "lognormal_pvalue_two_sided_checked(10, 1.0, 0.5, 3.5)", "(0.50024166..., 0)"},
     {"lognormal_pvalue_umpu_checked", "lognormal_pvalue_umpu and its status.",
      "lognormal_pvalue_umpu_checked(10, 1.0, 0.5, 3.5)", "(0.45389691..., 0)"},
+    {"tolerance_factor_checked", "tolerance_factor and its status.",
+     "tolerance_factor_checked(10, 0.95, 0.95)", "(2.91096341..., 0)"},
+    {"percentile_estimate_checked", "percentile_estimate and its status (overflow or underflow "
+     "beyond the double range).", "percentile_estimate_checked(1.0, 0.5, 0.95)",
+     "(6.18685458..., 0)"},
+    {"percentile_lcl_checked", "percentile_lcl and its status.",
+     "percentile_lcl_checked(10, 1.0, 0.5, 0.95, 0.95)", "(4.52062120..., 0)"},
+    {"percentile_ucl_checked", "percentile_ucl and its status: here 13, level_below_tail_floor, "
+     "since the tail that the level leaves lies below noncentral_tail_floor.",
+     "percentile_ucl_checked(10, 1.0, 0.5, 0.95, 1e-320)", "(nan, 13)"},
+    {"percentile_interval_checked", "percentile_interval and the status of each limit.",
+     "percentile_interval_checked(10, 1.0, 0.5, 0.95, 0.9)", "(4.52062120..., 11.6520450..., 0, 0)"},
+    {"exceedance_estimate_checked", "exceedance_estimate and its status (underflow for a fraction "
+     "below the smallest double).", "exceedance_estimate_checked(1.0, 0.5, 5.0)",
+     "(0.11144566..., 0)"},
+    {"exceedance_lcl_checked", "exceedance_lcl and its status.",
+     "exceedance_lcl_checked(10, 1.0, 0.5, 5.0, 0.95)", "(0.02919852..., 0)"},
+    {"exceedance_ucl_checked", "exceedance_ucl and its status: here 12, noncentral_t_unresolved, "
+     "since the noncentral t's integral cannot be held to its tolerance for so many "
+     "observations.", "exceedance_ucl_checked(1e10, 1.0, 0.5, 5.0, 0.95)", "(nan, 12)"},
+    {"exceedance_interval_checked", "exceedance_interval and the status of each limit.",
+     "exceedance_interval_checked(10, 1.0, 0.5, 5.0, 0.9)", "(0.02919852..., 0.30971596..., 0, 0)"},
+    {"en689_test", "EN 689's test of compliance with an OELV: U_R = (log oelv - ybar)/s, U_T = "
+     "tolerance_factor(n, 0.95, 0.70), the code of the decision (en689_decisions) and of its "
+     "status. With 3 to 5 results the preliminary test decides from the largest result alone "
+     "(U_R and U_T NaN); from 6 on, compliance when U_R >= U_T.",
+     "en689_test(15, 2.0767, 0.4272, 30, 18.14)", "(3.10041521..., 1.91652729..., 0, 0)"},
 };
 
 const description* find_description(const char* name) {
@@ -370,6 +409,8 @@ template <>
 constexpr const char* output_names<kind::checked> = "value, cause";
 template <>
 constexpr const char* output_names<kind::checked_pair> = "lower, upper, lower_cause, upper_cause";
+template <>
+constexpr const char* output_names<kind::decision> = "u_r, u_t, decision, cause";
 
 const char* range_text(const std::string& range) {
   if (range == "probability") return "a probability in [0, 1]";
@@ -377,6 +418,8 @@ const char* range_text(const std::string& range) {
   if (range == "log_limit") return "finite, or an infinite ybar passed through";
   if (range == "data_scale") return "in [0, inf]: the exponential of a log-scale limit may "
                                     "overflow or reach 0";
+  if (range == "statistic") return "finite, or -inf or +inf for a test statistic whose "
+                                   "quotient overflows (it still decides)";
   return "finite";
 }
 
@@ -419,7 +462,16 @@ const char* make_doc(const char* name, const char* arguments, const char* range,
   doc += wrap(std::string("The arguments of land::") + name + ", broadcast against each "
               "other. A NaN, or a value outside the function's domain, gives NaN.", "    ");
   doc += "\nReturns\n-------\n";
-  if constexpr (std::is_same_v<Kind, kind::checked> || std::is_same_v<Kind, kind::checked_pair>) {
+  if constexpr (std::is_same_v<Kind, kind::decision>) {
+    doc += std::string(output_names<Kind>) + " : ndarray, or numpy.float64 and numpy.intc\n";
+    doc += wrap(std::string("U_R and U_T, arrays of the broadcast shape (scalars for scalar "
+                            "arguments), each ") + range_text(range) + " or NaN (both NaN for "
+                "the preliminary test of 3 to 5 results); then the code of the decision, "
+                "whose words are en689_decisions[code], and that of its status, whose name "
+                "is status_names[code] and whose cause is status_causes[code] (0 is ok; "
+                "without a decision the status says why).", "    ");
+  } else if constexpr (std::is_same_v<Kind, kind::checked> ||
+                       std::is_same_v<Kind, kind::checked_pair>) {
     constexpr bool one = std::is_same_v<Kind, kind::checked>;
     doc += std::string(output_names<Kind>) + " : ndarray, or numpy.float64 and numpy.intc\n";
     doc += wrap(std::string(one ? "The value, an array of the broadcast shape (a scalar for "
@@ -546,6 +598,10 @@ const constant constants[] = {
     {"pvalue_floor", land::pvalue_floor},
     {"finney_max_terms", land::finney_max_terms},
     {"power_abs_tol", land::power_abs_tol},
+    {"noncentral_tail_floor", land::noncentral_tail_floor},
+    {"en689_coverage", land::en689_coverage},
+    {"en689_confidence", land::en689_confidence},
+    {"en689_statistical_n", land::en689_statistical_n},
 };
 
 int add_object(PyObject* module, const char* name, PyObject* value) {
@@ -556,39 +612,41 @@ int add_object(PyObject* module, const char* name, PyObject* value) {
   return 0;
 }
 
-// The constants, and the table of statuses as two tuples indexed by the code that the
-// checked functions return: status_names ("ok", "overflow", ...) and status_causes, the
-// phrases that word each cause after the name of the value ("the upper limit ...").
+// A tuple made of an array of the core, each item by make_item (PyUnicode_FromString for a
+// string, PyFloat_FromDouble for a number, or a column of a table).
+template <class T, std::size_t N, class Make>
+int add_tuple(PyObject* module, const char* name, const T (&items)[N], Make make_item) {
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(N));
+  if (!tuple) return -1;
+  for (std::size_t i = 0; i < N; ++i) {
+    PyObject* item = make_item(items[i]);
+    if (!item) {
+      Py_DECREF(tuple);
+      return -1;
+    }
+    PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), item);  // the tuple takes the reference
+  }
+  return add_object(module, name, tuple);
+}
+
+// The constants; EN 689's decisions (en689_decisions, indexed by the decision's code) and
+// the fractions of its preliminary test (en689_preliminary_fractions, for 3, 4 and 5
+// results); and the table of statuses as two tuples indexed by the code that the checked
+// functions return: status_names ("ok", "overflow", ...) and status_causes, the phrases that
+// word each cause after the name of the value ("the upper limit ...").
 int add_constants_and_statuses(PyObject* module) {
   for (const constant& c : constants) {
     if (add_object(module, c.name, PyFloat_FromDouble(c.value)) < 0) return -1;
   }
-  constexpr Py_ssize_t count = sizeof land::status_table / sizeof land::status_table[0];
-  PyObject* names = PyTuple_New(count);
-  PyObject* causes = PyTuple_New(count);
-  if (!names || !causes) {
-    Py_XDECREF(names);
-    Py_XDECREF(causes);
+  if (add_tuple(module, "en689_decisions", land::en689_decision_names, PyUnicode_FromString) < 0 ||
+      add_tuple(module, "en689_preliminary_fractions", land::en689_preliminary_fractions,
+                PyFloat_FromDouble) < 0) {
     return -1;
   }
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* name = PyUnicode_FromString(land::status_table[i].name);
-    PyObject* cause = PyUnicode_FromString(land::status_table[i].cause);
-    if (!name || !cause) {
-      Py_XDECREF(name);
-      Py_XDECREF(cause);
-      Py_DECREF(names);
-      Py_DECREF(causes);
-      return -1;
-    }
-    PyTuple_SET_ITEM(names, i, name);  // the tuples take the references
-    PyTuple_SET_ITEM(causes, i, cause);
-  }
-  if (add_object(module, "status_names", names) < 0) {
-    Py_DECREF(causes);
-    return -1;
-  }
-  return add_object(module, "status_causes", causes);
+  const auto name_of = [](const land::status_text& t) { return PyUnicode_FromString(t.name); };
+  const auto cause_of = [](const land::status_text& t) { return PyUnicode_FromString(t.cause); };
+  if (add_tuple(module, "status_names", land::status_table, name_of) < 0) return -1;
+  return add_tuple(module, "status_causes", land::status_table, cause_of);
 }
 
 PyModuleDef module_def = {

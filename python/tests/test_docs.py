@@ -7,13 +7,14 @@ import os
 import pytest
 
 import velbrook
-from velbrook import _power, _results, _signature, _stats
+from velbrook import _exposure, _exposure_results, _power, _results, _signature, _stats
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FLAGS = doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE
 
 
-@pytest.mark.parametrize("module", [_stats, _results, _power, _signature],
+@pytest.mark.parametrize("module", [_stats, _results, _power, _signature, _exposure,
+                                    _exposure_results],
                          ids=lambda m: m.__name__)
 def test_docstring_examples(module):
     if module is _power and not hasattr(velbrook.native, "lognormal_power_less"):

@@ -20,22 +20,31 @@ from velbrook import native
 
 FUNCTIONS = public_functions()
 UFUNCS = [(name, kind, args) for name, kind, args in FUNCTIONS if kind not in ("count", "none")]
-OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2, "checked": 2, "checked_pair": 4}
-# The outputs that are doubles; a checked function's others are the codes of their statuses.
-DOUBLES = {"value": 1, "pair": 2, "sample_size": 2, "checked": 1, "checked_pair": 2}
+OUTPUTS = {"value": 1, "pair": 2, "sample_size": 2, "checked": 2, "checked_pair": 4,
+           "decision": 4}
+# The outputs that are doubles; a checked function's others are the codes of their statuses
+# (and EN 689's, of its decision).
+DOUBLES = {"value": 1, "pair": 2, "sample_size": 2, "checked": 1, "checked_pair": 2,
+           "decision": 2}
 
 # land.h, beside the list: its constants (constexpr doubles) and its table of statuses.
 with open(os.path.join(os.path.dirname(DEF_FILE), "land.h"), encoding="utf-8") as f:
     HEADER = f.read()
 CONSTANTS = dict(re.findall(r"^constexpr double (\w+) = ([^;]+);", HEADER, re.MULTILINE))
-STATUSES = re.findall(r'\{status::(\w+), "(\w+)",\s*"([^"]*)"\}', HEADER)
+# Each status's code, name and cause, the cause's adjacent string literals joined as C++
+# joins them.
+STATUSES = [(code, name, "".join(re.findall(r'"([^"]*)"', cause))) for code, name, cause in
+            re.findall(r'\{status::(\w+), "(\w+)",((?:\s*"[^"]*")+)\}', HEADER)]
 
 # Ordinary values of each argument, by its name in the list; a few functions need others.
 ORDINARY = {"nu": 9.0, "t": 0.4, "b": -0.8, "p": 0.95, "alpha": 0.1, "n": 10.0, "s": 0.5,
             "conf": 0.9, "ybar": 1.0, "mu": 3.5, "sigma": 1.0, "ratio": 0.5, "power": 0.8,
-            "delta": 1.5, "coverage": 0.95, "limit": 5.0}
+            "delta": 1.5, "coverage": 0.95, "limit": 5.0, "oelv": 30.0, "largest": 18.0}
 SPECIAL = {"lognormal_power_greater": {"ratio": 2.0},
            "lognormal_sample_size_greater": {"ratio": 2.0}}
+# Arguments a function does not read at the ordinary values: EN 689's statistical test, of
+# 10 results, decides without the largest of them.
+UNREAD = {"en689_test": {"largest"}}
 
 
 def ordinary(name, args):
@@ -46,7 +55,8 @@ def ordinary(name, args):
 def test_the_binding_has_every_function_of_the_list_and_nothing_else():
     public = {name for name in dir(native) if not name.startswith("_")}
     assert public == ({name for name, _, _ in FUNCTIONS} | set(CONSTANTS)
-                      | {"status_names", "status_causes"})
+                      | {"status_names", "status_causes", "en689_decisions",
+                         "en689_preliminary_fractions"})
     for name, kind, args in FUNCTIONS:
         f = getattr(native, name)
         if kind in OUTPUTS:
@@ -77,10 +87,16 @@ def test_scalar_zero_dimensional_and_empty_calls(name, kind, args):
 def test_nan_in_each_argument_gives_nan(name, kind, args):
     f = getattr(native, name)
     for k in range(len(args)):
+        if args[k] in UNREAD.get(name, ()):
+            continue
         values = ordinary(name, args)
         values[k] = np.nan
         out = f(*values)
-        if kind.startswith("checked"):
+        if kind == "decision":
+            assert np.isnan(out[:2]).all(), (name, args[k], out)
+            assert native.en689_decisions[out[2]] == "none", (name, out)
+            assert native.status_names[out[3]] == "outside_domain", (name, out)
+        elif kind.startswith("checked"):
             doubles, causes = out[:DOUBLES[kind]], out[DOUBLES[kind]:]
             assert np.isnan(doubles).all(), (name, args[k], out)
             assert all(native.status_names[c] == "outside_domain" for c in causes), (name, out)
@@ -241,6 +257,10 @@ def test_the_constants_and_the_table_of_statuses_are_those_of_land_h():
     # The codes are the positions in the table, in the order of the enum.
     assert [(code, name) for code, name, _ in STATUSES] == [(n, n) for n in native.status_names]
     assert [cause for _, _, cause in STATUSES] == list(native.status_causes)
+    decisions = re.search(r"en689_decision_names\[\] = \{([^}]*)\}", HEADER).group(1)
+    assert list(native.en689_decisions) == re.findall(r'"([^"]*)"', decisions)
+    fractions = re.search(r"en689_preliminary_fractions\[\] = \{([^}]*)\}", HEADER).group(1)
+    assert list(native.en689_preliminary_fractions) == [float(f) for f in fractions.split(",")]
 
 
 def test_the_checked_functions_give_the_layers_values_and_causes():

@@ -73,6 +73,35 @@ def test_pandas_and_xarray_results_keep_their_index_through_pickle():
     assert low.dims == ("site",) and list(low.coords["site"].values) == ["a", "b"]
 
 
+# The exposure statistics' results: one sample, slices, summaries broadcast, each side.
+EXPOSURE_CALLS = [
+    (velbrook.percentile_ci, (CONC,), dict(p=0.9)),
+    (velbrook.percentile_ci, (SAMPLES,), dict(alternative="two-sided")),
+    (velbrook.percentile_ci_summary, ([[10], [25]], [1.2, 0.8], 0.5), dict(alternative="greater")),
+    (velbrook.exceedance_ci, (CONC, 12), {}),
+    (velbrook.exceedance_ci_summary, (15, 2.0767, 0.4272, 12), dict(alternative="two-sided")),
+]
+
+
+@pytest.mark.parametrize("f, args, kwargs", EXPOSURE_CALLS)
+def test_exposure_results_pickle_and_recompute_their_interval_after(f, args, kwargs):
+    result = f(*args, **kwargs)
+    back = pickle.loads(pickle.dumps(result))
+    assert type(back) is type(result) and str(back) == str(result) and repr(back) == repr(result)
+    assert [_bits(v) for v in back.confidence_interval()] == [
+        _bits(v) for v in result.confidence_interval()]
+    fresh = f(*args, **{**kwargs, "confidence_level": 0.8}).confidence_interval()
+    assert [_bits(v) for v in back.confidence_interval(0.8)] == [_bits(v) for v in fresh]
+
+
+@pytest.mark.parametrize("x, oelv", [(CONC, 30), ([1.5, 12, 0.3, 11], 10), (SAMPLES, 5)])
+def test_en689_results_pickle(x, oelv):
+    result = velbrook.en689_test(x, oelv)
+    back = pickle.loads(pickle.dumps(result))
+    assert str(back) == str(result) and repr(back) == repr(result)
+    assert np.array_equal(back.decision, result.decision)
+
+
 def _same_power_result(back, result):
     for field in dataclasses.fields(result):
         ours, theirs = getattr(back, field.name), getattr(result, field.name)

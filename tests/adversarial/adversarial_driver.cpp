@@ -289,11 +289,12 @@ int main(int argc, char** argv) {
           ++failures;
           std::printf("BAD: %s member %d = %.17g\n", current_call, m, v);
         }
-        if (r.checked && !land_calls::consistent(r.cause[m], v)) {
-          ++failures;
-          std::printf("BAD: %s member %d = %.17g with status %d\n", current_call, m, v,
-                      static_cast<int>(r.cause[m]));
-        }
+      }
+      if (r.checked && !land_calls::consistent(f, r)) {
+        ++failures;
+        std::printf("BAD: %s = %.17g, %.17g with statuses %d, %d (decision %d)\n",
+                    current_call, r.value[0], r.value[1], static_cast<int>(r.cause[0]),
+                    static_cast<int>(r.cause[1]), r.decision);
       }
     }
     std::printf("%-32s %7zu %7ld %7ld %7ld %9.4f  %s\n", f.name, tuples.size(), n_nan, n_finite,

@@ -35,11 +35,12 @@ enum class allowed {
   probability,  // in [0, 1]
   log_limit,    // finite; an infinite ybar (never tested) passes through as itself
   data_scale,   // in [0, +inf]: exp of a log-scale limit may overflow to +inf or reach 0
+  statistic,    // finite, or -inf or +inf where a test statistic's quotient overflows
 };
 
-// The role of an argument, from its name in land.h. The hypothesised mean mu and the limit
-// of an exceedance fraction are tried with the values of ybar: both signs, 0 and huge. The
-// target power and the coverage are tried as levels. A name with no role stops the
+// The role of an argument, from its name in land.h. The hypothesised mean mu, the limit of
+// an exceedance fraction, EN 689's OELV and the largest result are tried with the values of
+// ybar: both signs, 0 and huge. The target power and the coverage are tried as levels. A name with no role stops the
 // compilation (a throw cannot be evaluated as a constant): give it one here.
 constexpr role role_of(std::string_view name) {
   if (name == "n") return role::n;
@@ -51,7 +52,10 @@ constexpr role role_of(std::string_view name) {
   }
   if (name == "ratio") return role::ratio;
   if (name == "b") return role::tilt;
-  if (name == "ybar" || name == "mu" || name == "limit") return role::ybar;
+  if (name == "ybar" || name == "mu" || name == "limit" || name == "oelv" ||
+      name == "largest") {
+    return role::ybar;
+  }
   if (name == "delta") return role::delta;
   if (name == "t") return role::t;
   throw "an argument name of land_functions.def has no role in land_calls::role_of";
@@ -75,12 +79,15 @@ constexpr std::array<role, max_arity> roles_of(std::string_view names, int arity
   return roles;
 }
 
-// The doubles of a result and, for a checked one, the status of each.
+// The doubles of a result and, for a checked one, the status of each; for EN 689's test
+// its decision's code (-1 for every other result), its two doubles U_R and U_T sharing the
+// decision's status.
 struct results {
   int count;
   double value[2];
   bool checked;
   land::status cause[2];
+  int decision;
 };
 
 struct function {
@@ -91,14 +98,19 @@ struct function {
   results (*call)(const double* a);
 };
 
-constexpr results as_results(double v) { return {1, {v, 0}, false, {}}; }
-constexpr results as_results(land::interval v) { return {2, {v.lower, v.upper}, false, {}}; }
-constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}, false, {}}; }
+constexpr results as_results(double v) { return {1, {v, 0}, false, {}, -1}; }
+constexpr results as_results(land::interval v) {
+  return {2, {v.lower, v.upper}, false, {}, -1};
+}
+constexpr results as_results(land::sample_size v) { return {2, {v.n, v.power}, false, {}, -1}; }
 constexpr results as_results(land::checked v) {
-  return {1, {v.value, 0}, true, {v.cause, land::status::ok}};
+  return {1, {v.value, 0}, true, {v.cause, land::status::ok}, -1};
 }
 constexpr results as_results(land::checked_interval v) {
-  return {2, {v.lower, v.upper}, true, {v.lower_cause, v.upper_cause}};
+  return {2, {v.lower, v.upper}, true, {v.lower_cause, v.upper_cause}, -1};
+}
+constexpr results as_results(land::en689_result v) {
+  return {2, {v.u_r, v.u_t}, true, {v.cause, v.cause}, static_cast<int>(v.decision)};
 }
 
 // f(a[0], ..., a[arity - 1]). It compiles only where land.h declares f with arity double
@@ -124,6 +136,7 @@ results call(R (*f)(P...), const double* a) {
 #define LAND_CALLS_ENTRY_sample_size LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_checked LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_checked_pair LAND_CALLS_ENTRY_value
+#define LAND_CALLS_ENTRY_decision LAND_CALLS_ENTRY_value
 #define LAND_CALLS_ENTRY_count(name, range, arity, names)
 #define LAND_CALLS_ENTRY_none(name, range, arity, names)
 #define LAND_FUNCTION(name, result, range, arity, names) \
@@ -143,6 +156,7 @@ inline constexpr function functions[] = {
 #undef LAND_CALLS_ENTRY_sample_size
 #undef LAND_CALLS_ENTRY_checked
 #undef LAND_CALLS_ENTRY_checked_pair
+#undef LAND_CALLS_ENTRY_decision
 #undef LAND_CALLS_ENTRY_count
 #undef LAND_CALLS_ENTRY_none
 
@@ -214,29 +228,56 @@ inline bool acceptable(const function& f, const double* a, double v) {
     return true;
   }
   switch (f.rule) {
-    case allowed::quantile: return true;
+    case allowed::quantile:
+    case allowed::statistic: return true;
     case allowed::log_limit: return v == a[1];  // ybar = +-inf passes through
     case allowed::data_scale: return v > 0;
     default: return false;
   }
 }
 
-// Whether a checked value's status is one of the statuses, and tells what the value is: ok
-// a finite number other than 0, overflow +inf, underflow or a tail below the resolution 0,
-// and every other status NaN.
-inline bool consistent(land::status cause, double v) {
+constexpr int status_count = sizeof land::status_table / sizeof land::status_table[0];
+constexpr int decision_count =
+    sizeof land::en689_decision_names / sizeof land::en689_decision_names[0];
+
+// Whether a status is one of the statuses, and tells what a checked value is: ok a finite
+// number, other than 0 except for a real result (a tolerance factor of 0 is an answer like
+// any), overflow +inf, underflow or a tail below the resolution 0, every other status NaN.
+inline bool consistent(allowed rule, land::status cause, double v) {
   using land::status;
   const int code = static_cast<int>(cause);
-  if (code < 0 || code >= static_cast<int>(sizeof land::status_table / sizeof land::status_table[0])) {
-    return false;
-  }
+  if (code < 0 || code >= status_count) return false;
   switch (cause) {
-    case status::ok: return std::isfinite(v) && v != 0;
+    case status::ok: return std::isfinite(v) && (v != 0 || rule == allowed::real);
     case status::overflow: return v == INFINITY;
     case status::underflow:
     case status::tail_below_resolution: return v == 0;
     default: return std::isnan(v);
   }
+}
+
+// Whether EN 689's result tells what it is: a decision's code and a status, the decision
+// none exactly when the status is not ok; with a decision either the statistical test's
+// U_T (finite) and U_R (not NaN) or the preliminary test's two NaN; without one a NaN U_T.
+inline bool consistent_decision(const results& r) {
+  const int code = static_cast<int>(r.cause[0]);
+  if (r.decision < 0 || r.decision >= decision_count || code < 0 || code >= status_count) {
+    return false;
+  }
+  const bool decided = r.decision != static_cast<int>(land::en689_decision::none);
+  if (decided != (r.cause[0] == land::status::ok)) return false;
+  const double u_r = r.value[0], u_t = r.value[1];
+  if (!decided) return std::isnan(u_t);
+  return (std::isfinite(u_t) && !std::isnan(u_r)) || (std::isnan(u_t) && std::isnan(u_r));
+}
+
+// Whether a checked result's statuses tell what its values are.
+inline bool consistent(const function& f, const results& r) {
+  if (r.decision >= 0) return consistent_decision(r);
+  for (int m = 0; m < r.count; ++m) {
+    if (!consistent(f.rule, r.cause[m], r.value[m])) return false;
+  }
+  return true;
 }
 
 // Relations between the results of several calls, which the rule of each call alone cannot

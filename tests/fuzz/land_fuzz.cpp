@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const land_calls::results r = f.call(a);
   for (int m = 0; m < r.count; ++m) {
     if (!land_calls::acceptable(f, a, r.value[m]) ||
-        (r.checked && !land_calls::consistent(r.cause[m], r.value[m]))) {
+        (r.checked && !land_calls::consistent(f, r))) {
       std::fprintf(stderr, "%s(%.17g, %.17g, %.17g, %.17g, %.17g) member %d = %.17g (status %d)\n",
                    f.name, a[0], a[1], a[2], a[3], a[4], m, r.value[m],
                    static_cast<int>(r.cause[m]));

@@ -28,6 +28,7 @@ using result_count = std::int64_t;
 using result_none = void;
 using result_checked = land::checked;
 using result_checked_pair = land::checked_interval;
+using result_decision = land::en689_result;
 constexpr const char* written_value = "double";
 constexpr const char* written_pair = "interval";
 constexpr const char* written_sample_size = "sample_size";
@@ -35,6 +36,7 @@ constexpr const char* written_count = "std::int64_t";
 constexpr const char* written_none = "void";
 constexpr const char* written_checked = "checked";
 constexpr const char* written_checked_pair = "checked_interval";
+constexpr const char* written_decision = "en689_result";
 
 template <std::size_t>
 using a_double = double;

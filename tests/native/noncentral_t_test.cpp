@@ -173,4 +173,30 @@ TEST(NoncentralT, SearchesInvertTheTailTheirLevelLiesIn) {
   }
 }
 
+TEST(NoncentralT, SearchesReachTheTailFloorAndNoFurther) {
+  // Down to a tail of noncentral_tail_floor (2^-1022) the quantile at delta = 0 is Student's
+  // t's, to the accuracy of the tails (within 7.1e-14 measured, at two degrees of freedom),
+  // and the noncentrality that puts Student's quantile at that level is 0. Below the floor
+  // the tails are 0 or subnormals of few digits, and both searches are NaN: they stopped at
+  // the edge of the underflow instead (at nu = 100 a level of 1e-310 gave -12109.3 for
+  // Student's -12189.8).
+  const double floor = land::noncentral_tail_floor;
+  for (double nu : {2.0, 9.0, 100.0}) {
+    for (double p : {1e-300, 3e-308, floor}) {
+      const double t = land::students_t_quantile(nu, p);
+      EXPECT_LE(rel_err(land::noncentral_t_quantile(nu, 0, p), t), 2e-13) << nu << " " << p;
+      // at two degrees of freedom the points lie beyond 1e45, out of the search's reach
+      if (nu > 2) {
+        EXPECT_LE(std::fabs(land::noncentral_t_delta(nu, t, p)), 1e-12) << nu << " " << p;
+      }
+    }
+    for (double p : {std::nextafter(floor, 0.0), 1e-310, 4.9e-324}) {
+      EXPECT_TRUE(std::isnan(land::noncentral_t_quantile(nu, 0, p))) << nu << " " << p;
+      EXPECT_TRUE(std::isnan(land::noncentral_t_delta(nu, -1e3, p))) << nu << " " << p;
+      EXPECT_TRUE(std::isnan(land::tolerance_factor(nu + 1, 0.95, p))) << nu << " " << p;
+      EXPECT_TRUE(std::isnan(land::exceedance_ucl(nu + 1, 0, 1, 2, p))) << nu << " " << p;
+    }
+  }
+}
+
 }  // namespace

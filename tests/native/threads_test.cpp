@@ -33,7 +33,7 @@ double argument(land_calls::role r, int set) {
     case role::t: return set == 0 ? 1.3 : -300;
     case role::sigma: return 0.5;
     case role::ratio: return 0.3;
-    case role::delta: return set == 0 ? 1.5 : -40;
+    case role::delta: return set == 0 ? 1.5 : -20;
   }
   return 0;
 }

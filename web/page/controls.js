@@ -3,7 +3,7 @@
 (function (V) {
   "use strict";
 
-  const { formatNumber, formatResult } = V.format;
+  const { formatNumber, formatResult, formatFraction } = V.format;
   const $ = (id) => document.getElementById(id);
   // Work that ends sooner than this shows no progress bar, so that quick answers do not flicker.
   const PROGRESS_DELAY_MS = 200;
@@ -50,6 +50,10 @@
     lcl: (x) => formatNumber(x, 7),
     ucl: (x) => formatNumber(x, 7),
     power: (x) => formatNumber(x, 4),
+    percentile: (x) => formatNumber(x, 7),
+    percentile_ucl: (x) => formatNumber(x, 7),
+    exceedance: formatFraction,
+    exceedance_ucl: formatFraction,
   };
 
   // A list of results, term and value; returns the list and a function that adds a row.
@@ -133,6 +137,23 @@
     });
   }
 
-  V.controls = { $, radios, radio, setRadio, element, value, FORMATS, resultRows, clearErrors,
-                 showErrors, busy, wireForm };
+  // A sentence of figures (exposure.js): its text, each figure an element as value() makes
+  // them, with the figure's text as the worker wrote it.
+  function sentence(parts, className) {
+    const node = element("p", undefined, className);
+    for (const part of parts) {
+      if (typeof part === "string") {
+        node.append(part);
+        continue;
+      }
+      const span = element("span", part.text, "figure");
+      span.dataset.result = part.result;
+      span.dataset.value = String(part.value);
+      node.append(span);
+    }
+    return node;
+  }
+
+  V.controls = { $, radios, radio, setRadio, element, value, sentence, FORMATS, resultRows,
+                 clearErrors, showErrors, busy, wireForm };
 })(self.Velbrook = self.Velbrook || {});

@@ -46,5 +46,28 @@
     return sides.map((side) => formatResult(side === "lower" ? result.lcl : result.ucl)).join(" to ");
   }
 
-  V.format = { formatNumber, formatLevel, formatP, percent, limitStatement, formatResult, limitsText };
+  // A fraction as a percentage with four significant digits: 0.3343874 as 33.44%.
+  function formatFraction(f) {
+    return `${formatNumber(100 * f, 4)}%`;
+  }
+
+  // A percentage as an ordinal: 95 -> "95th", 1 -> "1st", 99.5 -> "99.5th", after rounding to
+  // 12 digits, so that 100 * (1 - 0.79), 20.999999999999996, is the 21st (as the R and Python
+  // packages name a percentile).
+  function ordinal(percentage) {
+    const rounded = Number(percentage.toPrecision(12));
+    const text = formatNumber(rounded, 7);
+    if (!Number.isInteger(rounded)) return `${text}th`;
+    const last = rounded % 10;
+    if ([11, 12, 13].includes(rounded % 100) || ![1, 2, 3].includes(last)) return `${text}th`;
+    return text + ["st", "nd", "rd"][last - 1];
+  }
+
+  // "95th percentile" for the level 0.95.
+  function percentileName(p) {
+    return `${ordinal(100 * p)} percentile`;
+  }
+
+  V.format = { formatNumber, formatLevel, formatP, percent, limitStatement, formatResult,
+               limitsText, formatFraction, ordinal, percentileName };
 })(self.Velbrook = self.Velbrook || {});

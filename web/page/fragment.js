@@ -15,7 +15,7 @@
   const FIELDS = {
     limits: { data: "measurements", csv: "csv-text", n: "summary-n", meanlog: "summary-meanlog",
               sdlog: "summary-sdlog", gm: "summary-gm", gsd: "summary-gsd", conf: "conf",
-              interval: "interval", action: "action" },
+              interval: "interval", action: "action", percentile: "percentile" },
     planning: { side: "plan-side", gsd: "plan-gsd", ratio: "plan-ratio", conf: "plan-conf",
                 n: "plan-n", power: "plan-power" },
   };
@@ -48,7 +48,7 @@
         $("limits-status").textContent = "The data come from a file: a link to this page " +
           "keeps the settings only.";
       }
-      for (const key of [...used[source], "conf", "interval", "action"]) {
+      for (const key of [...used[source], "conf", "interval", "action", "percentile"]) {
         const v = $(FIELDS.limits[key]).value;
         if (v.length > FRAGMENT_DATA_LIMIT) {
           $("limits-status").textContent = "The data are too long to keep in the page's address: " +

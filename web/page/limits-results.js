@@ -1,11 +1,11 @@
 // The results of the limits' panel: the headline, the sentence of the test and the notes,
-// the list of one sample's results or the table of a CSV's groups (a page of rows at a
-// time), and the two plots.
+// the exposure statistics in sentences (EN 689's decision first), the list of one sample's
+// results or the table of a CSV's groups (a page of rows at a time), and the two plots.
 (function (V) {
   "use strict";
 
-  const { formatNumber, formatP, percent, limitStatement } = V.format;
-  const { $, element, value, FORMATS, resultRows } = V.controls;
+  const { formatNumber, formatP, percent, limitStatement, percentileName } = V.format;
+  const { $, element, value, sentence, FORMATS, resultRows } = V.controls;
 
   // A table of many groups shows this many rows at a time, with buttons for the others:
   // thousands of rows in the page would slow its every change.
@@ -55,11 +55,18 @@
     const choice = run.choice;
     const table = element("table", undefined, "results");
     const columns = [];
+    const { action, percentile } = run.settings;
+    const name = percentileName(percentile);
     if (choice.sides.includes("lower")) columns.push(["lcl", "Lower limit"]);
     if (choice.sides.includes("upper")) columns.push(["ucl", "Upper limit"]);
-    if (run.settings.action !== null) columns.push(["p-value", "p-value"]);
-    columns.push(["n", "n"], ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"],
-                 ["estimate", "Estimate"]);
+    if (action !== null) {
+      columns.push(["p-value", "p-value"], ["en689", "EN 689"],
+                   ["exceedance_ucl", `Fraction above ${formatNumber(action)}, upper limit`]);
+    }
+    columns.push(["percentile_ucl", `${name}, upper limit`], ["n", "n"],
+                 ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"], ["estimate", "Estimate"],
+                 ["percentile", name]);
+    if (action !== null) columns.push(["exceedance", `Fraction above ${formatNumber(action)}`]);
     for (const side of choice.sides) {
       columns.push([`h-${side}`, choice.sides.length === 2 ? `H (${side})` : "H"]);
     }
@@ -75,12 +82,17 @@
       name.scope = "row";
       tr.append(name);
       const r = g.result;
+      const e = r.exposure;
       const field = { n: r.n, meanlog: r.meanlog, sdlog: r.sdlog, estimate: r.estimate,
-                      lcl: r.lcl, ucl: r.ucl, "p-value": r.pValue };
+                      lcl: r.lcl, ucl: r.ucl, "p-value": r.pValue, percentile: e.percentile,
+                      percentile_ucl: e.percentileUcl, exceedance: e.exceedance,
+                      exceedance_ucl: e.exceedanceUcl };
       for (const [key] of columns) {
         const td = tr.insertCell();
         if (key.startsWith("h-")) {
           td.append(value("h", r.h[key.slice(2)], FORMATS.h));
+        } else if (key === "en689") {
+          td.append(decision(e.en689.decision));
         } else {
           td.append(value(key, field[key], formats[key]));
         }
@@ -89,6 +101,22 @@
     const wrap = element("div", undefined, "table-wrap");
     wrap.append(table);
     return wrap;
+  }
+
+  // EN 689's decision as the table shows it, its name in data-value.
+  function decision(name) {
+    const span = element("span", name === "none" ? "no decision" : name);
+    span.dataset.result = "en689";
+    span.dataset.value = name;
+    return span;
+  }
+
+  // The exposure statistics of one sample, a sentence each, the figure that decides first.
+  function exposureBlock(result) {
+    const block = element("div", undefined, "exposure");
+    block.append(element("h3", "Exposure statistics"));
+    for (const parts of result.exposure.sentences) block.append(sentence(parts, "sentence"));
+    return block;
   }
 
   // Why a value is missing, for each group of `groups`, and for a single sample what the
@@ -100,7 +128,9 @@
       if (g.result.sentence && run.groups.length === 1) {
         nodes.push(element("p", g.result.sentence, "sentence"));
       }
-      for (const note of g.result.notes) nodes.push(element("p", prefix + note, "note"));
+      for (const note of [...g.result.notes, ...g.result.exposure.notes]) {
+        nodes.push(element("p", prefix + note, "note"));
+      }
     }
     return nodes;
   }
@@ -144,7 +174,7 @@
     const group = run.groups[index];
     const r = group.result;
     if (group.qq) {
-      V.plot.qqPlot($("qq-plot"), group.qq, r.meanlog, r.sdlog);
+      V.plot.qqPlot($("qq-plot"), group.qq, r.meanlog, r.sdlog, run.settings.action);
       $("qq-plot").closest("figure").hidden = false;
     } else {
       $("qq-plot").closest("figure").hidden = true;  // summaries have no data to plot
@@ -190,11 +220,13 @@
     // What the test says, and why a value is missing, right below the headline; then where
     // the data came from and the rest of the results.
     if (run.groups.length === 1) {
-      body.append(...sentences(run, run.groups), summary, resultList(run));
+      body.append(...sentences(run, run.groups), exposureBlock(run.groups[0].result), summary,
+                  resultList(run));
     } else {
       const rows = element("div");
       rows.id = "group-rows";
       if (run.sentence) body.append(element("p", run.sentence, "sentence"));
+      if (run.en689Sentence) body.append(element("p", run.en689Sentence, "sentence"));
       body.append(summary, rows);
     }
     $("report").textContent = message.report;

@@ -50,6 +50,7 @@
       conf: $("conf").value,
       interval: $("interval").value,
       action: $("action").value,
+      percentile: $("percentile").value,
       version: VERSION,
     };
   }

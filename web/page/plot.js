@@ -1,5 +1,5 @@
-// The page's two plots, drawn as SVG: a normal Q-Q plot of the logs and Land's H against s,
-// from the data the worker makes (plot-data.js). The axes' arithmetic needs no DOM, so the
+// The page's two plots, drawn as SVG: a normal Q-Q plot of the logs (with a line at the
+// action level) and Land's H against s, from the data the worker makes (plot-data.js). The axes' arithmetic needs no DOM, so the
 // node tests load this file too.
 (function (V) {
   "use strict";
@@ -117,16 +117,30 @@
   }
 
   // Sorted logs against normal quantiles ({z, y, n}: the points the worker kept of the n),
-  // with the line of the fitted normal, mean + SD z.
-  function qqPlot(container, points, meanlog, sdlog) {
+  // with the line of the fitted normal, mean + SD z, and where an action level is given
+  // (null otherwise) a level line at its logarithm: the fitted line crosses it at the normal
+  // quantile of the fraction of the distribution below it. The vertical axis reaches the
+  // level line, so that it shows however far from the data it lies.
+  function qqPlot(container, points, meanlog, sdlog, action = null) {
+    const level = action === null ? null : Math.log(action);
     const xDomain = padded(extent(points.z));
-    const yDomain = padded(extent(points.y));  // the line is clipped to the plot
+    const [lo, hi] = extent(points.y);
+    const yDomain = padded(level === null ? [lo, hi] : [Math.min(lo, level), Math.max(hi, level)]);
     const { svg, x, y } = frame(container, {
       xLabel: "normal quantile", yLabel: "log of measurement", xDomain, yDomain,
-      description: `Normal Q-Q plot of the ${points.n} logs`,
+      description: `Normal Q-Q plot of the ${points.n} logs` +
+        (level === null ? "" : `, with a line at the action level ${formatNumber(action)}`),
     });
     el("line", { x1: x(xDomain[0]), y1: y(meanlog + sdlog * xDomain[0]), x2: x(xDomain[1]),
                  y2: y(meanlog + sdlog * xDomain[1]), class: "fit" }, svg);
+    if (level !== null) {
+      el("line", { x1: x(xDomain[0]), x2: x(xDomain[1]), y1: y(level), y2: y(level),
+                   class: "action-line" }, svg);
+      // The label sits above the line, or below it where the line runs along the top.
+      const above = y(level) - y(yDomain[1]) > 18;
+      el("text", { x: x(xDomain[0]) + 6, y: y(level) + (above ? -5 : 13), class: "tick action-label",
+                   "text-anchor": "start" }, svg, `action level ${formatNumber(action)}`);
+    }
     for (let i = 0; i < points.z.length; i++) {
       el("circle", { cx: x(points.z[i]), cy: y(points.y[i]), r: 3.2, class: "point" }, svg);
     }

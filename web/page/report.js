@@ -4,6 +4,7 @@
 
   const { INTERVALS } = V;
   const { formatNumber, formatP, percent, limitStatement, formatResult, limitsText } = V.format;
+  const { sentenceText } = V.exposure;
 
   const CSV_COLUMNS = ["group", "n", "meanlog", "sdlog", "estimate", "h_lower", "h_upper",
                        "lcl", "ucl", "p_value"];
@@ -23,16 +24,25 @@
     return formula || /[",\n\r]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
   }
 
+  // The exposure statistics' columns, after the settings: the percentile's level, its
+  // estimate and upper limit, and against the action level the exceedance fraction's and
+  // EN 689's decision with its two figures (empty without an action level).
+  const EXPOSURE_COLUMNS = ["percentile_level", "percentile", "percentile_ucl", "exceedance",
+                            "exceedance_ucl", "en689_decision", "en689_u_r", "en689_u_t"];
+
   // The results as CSV, one row a group, numbers to their last digit; the settings go in
-  // the columns after the results.
+  // the columns after the results, and the exposure statistics after them.
   function resultsCsv(run) {
-    const head = [...CSV_COLUMNS, "interval", "conf_level", "action_level"];
+    const head = [...CSV_COLUMNS, "interval", "conf_level", "action_level", ...EXPOSURE_COLUMNS];
     const lines = [head.join(",")];
     for (const g of run.groups) {
       const r = g.result;
+      const e = r.exposure;
       lines.push([g.name, r.n, r.meanlog, r.sdlog, r.estimate, r.h.lower, r.h.upper, r.lcl,
                   r.ucl, r.pValue, run.settings.interval, run.settings.conf,
-                  run.settings.action === null ? undefined : run.settings.action]
+                  run.settings.action === null ? undefined : run.settings.action,
+                  e.p, e.percentile, e.percentileUcl, e.exceedance, e.exceedanceUcl,
+                  e.en689?.decision, e.en689?.u_r, e.en689?.u_t]
         .map(csvCell).join(","));
     }
     return lines.join("\n") + "\n";
@@ -62,7 +72,8 @@
           `p-value ${Number.isNaN(r.pValue) ? "not given" : formatP(r.pValue, run.pvalueFloor)}`);
         if (r.sentence) lines.push(`  ${r.sentence}`);
       }
-      for (const note of r.notes) lines.push(`  ${note}`);
+      for (const parts of r.exposure.sentences) lines.push(`  ${sentenceText(parts)}`);
+      for (const note of [...r.notes, ...r.exposure.notes]) lines.push(`  ${note}`);
     }
     return lines.join("\n") + "\n";
   }

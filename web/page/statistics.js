@@ -1,7 +1,8 @@
 // The statistics of a sample: its log summaries, computed here, and through the WebAssembly
 // module (`m`) the core's statistics layer: the minimum-variance unbiased estimate, Land's
 // limits and the exact test, each value with the status that says why it is NaN, infinite
-// or 0, worded by the core's one table of statuses. No DOM here: the worker runs it.
+// or 0, worded by the core's one table of statuses, and beside them the exposure statistics
+// (exposure.js). No DOM here: the worker runs it.
 (function (V) {
   "use strict";
 
@@ -48,8 +49,9 @@
     return hi;
   }
 
-  // n, the mean and the standard deviation of the logarithms of a sample, with the messages
-  // of a sample too small or without spread. `where` says which sample, for the messages.
+  // n, the mean and the standard deviation of the logarithms of a sample, and its largest
+  // value (for EN 689's preliminary test), with the messages of a sample too small or without
+  // spread. `where` says which sample, for the messages.
   function summarise(values, field, where = "") {
     const n = values.length;
     if (n < 3) {
@@ -67,7 +69,9 @@
       throw new InputError(field, `${where}the logarithms of the measurements are all equal: ` +
         "Land's method needs some spread");
     }
-    return { n, meanlog, sdlog, logs };
+    let largest = values[0];
+    for (const v of values) if (v > largest) largest = v;
+    return { n, meanlog, sdlog, logs, largest };
   }
 
   // Land's H of each limit, {lower, upper} (a one-sided choice has one of them): the limit
@@ -128,20 +132,26 @@
       `${results.length} groups (those with a p-value below ${a}).`;
   }
 
-  // One sample's results. A value whose status is not ok gets a note, in words, with the
-  // cause the core gives it: a NaN one is not given, an infinite or 0 one is shown.
-  function landResult(m, summary, settings) {
-    const { n, meanlog, sdlog } = summary;
-    const { conf, interval, action } = settings;
-    const choice = INTERVALS[interval];
+  // What adds to `notes` the note of a value whose status is not ok, in words, with the
+  // cause the core gives it: `note(what, {value, cause}, context)`, where a NaN value is not
+  // given (`context` says for which sample and level) and an infinite or 0 one is shown.
+  function noteTaker(m, notes) {
     const ok = okCode(m);
-    const notes = [];
-    const sample = `for n = ${n} and an SD of the logs of ${formatNumber(sdlog, 6)}`;
-    const note = (what, { value, cause }, context) => {
+    return (what, { value, cause }, context) => {
       if (cause === ok) return;
       const given = Number.isNaN(value) ? ` ${context}, so it is not given` : "";
       notes.push(`The ${what} ${m.status_cause(cause)}${given}.`);
     };
+  }
+
+  // One sample's results, its exposure statistics (with notes of their own) among them.
+  function landResult(m, summary, settings) {
+    const { n, meanlog, sdlog } = summary;
+    const { conf, interval, action } = settings;
+    const choice = INTERVALS[interval];
+    const notes = [];
+    const sample = `for n = ${n} and an SD of the logs of ${formatNumber(sdlog, 6)}`;
+    const note = noteTaker(m, notes);
     const bounds = checkedLimits(m, interval, n, meanlog, sdlog, conf);
     for (const side of choice.sides) {
       note(`${side} limit`, bounds[side], `${sample} at confidence ${formatLevel(conf)}`);
@@ -168,8 +178,9 @@
         result.sentence = pValueSentence(p.value, conf, choice.claim, action, m.pvalue_floor);
       }
     }
+    result.exposure = V.exposure.exposureResult(m, summary, settings);
     return result;
   }
 
-  V.statistics = { fsum, summarise, landH, landResult, pValueSentence, groupsSentence };
+  V.statistics = { fsum, summarise, landH, noteTaker, landResult, pValueSentence, groupsSentence };
 })(self.Velbrook = self.Velbrook || {});

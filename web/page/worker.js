@@ -100,13 +100,14 @@ function leftOut(omitted, where) {
 
 function settings(input) {
   const { parseLevel, parsePositive, parseChoice } = V.input;
-  const [conf, action, interval] = checkAll([
+  const [conf, action, interval, percentile] = checkAll([
     () => parseLevel(input.conf, "conf", "the confidence level"),
     () => (String(input.action).trim() === "" ? null
       : parsePositive(input.action, "action", "the action level")),
     () => parseChoice(input.interval, Object.keys(V.INTERVALS), "interval", "the interval"),
+    () => parseLevel(input.percentile, "percentile", "the percentile's level"),
   ]);
-  return { conf, interval, action };
+  return { conf, interval, action, percentile };
 }
 
 // The data and the settings are checked together, so that both messages show at once.
@@ -125,8 +126,9 @@ async function limits(m, input, id) {
   const run = { source: given.source, settings: chosen, choice: { label, sides }, groups,
                 pvalueFloor: m.pvalue_floor };
   if (groups.length > 1 && chosen.action !== null) {
-    run.sentence = V.statistics.groupsSentence(groups.map((g) => g.result), chosen.conf, claim,
-                                               chosen.action);
+    const results = groups.map((g) => g.result);
+    run.sentence = V.statistics.groupsSentence(results, chosen.conf, claim, chosen.action);
+    run.en689Sentence = V.exposure.en689GroupsSentence(results, chosen.action);
   }
   return { run, report: V.report.report(run, input.version), csv: V.report.resultsCsv(run) };
 }

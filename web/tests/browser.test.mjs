@@ -59,6 +59,9 @@ function fromR() {
     plan("n_less", power_land_test(sdlog = log(2), ratio = 0.5, power = 0.8))
     plan("power_greater", power_land_test(n = 10, sdlog = log(2), ratio = 2, conf.level = 0.9,
                                           alternative = "greater"))
+    y <- log(x)
+    cat(sprintf('"normal": {"fraction12": "%.17g", "p95": "%.17g"}',
+                pnorm((mean(y) - log(12)) / sd(y)), exp(mean(y) + qnorm(0.95) * sd(y))), "\n")
   `;
   const text = execFileSync("Rscript", ["-e", script], {
     encoding: "utf8", env: { ...process.env, R_LIBS: join(build, "Rlib") },
@@ -417,6 +420,130 @@ test("the limit is the headline of the results, in view and focused, on a deskto
   }
 });
 
+// The exposure statistics against independent references: the 40-digit factors and
+// exceedance limits of tests/native/data/reference.csv (from the chi-square mixture).
+const K_15 = 2.566000423490454940;     // K(15, 0.95, 0.95): the 95th percentile's limit
+const U_T_15 = 1.916527295017930135;   // K(15, 0.95, 0.70): EN 689's U_T for 15 results
+const K_15_90 = 2.068372099292308;     // K(15, 0.9, 0.95)
+// n = 100, mean of the logs -0.25, SD 0.5: the 95% upper limit of the fraction above 1.
+const EXCEEDANCE_100 = 0.3728616633676525940;
+
+test("the exposure statistics: the percentile, the exceedance fraction and EN 689, in sentences, EN 689 first; screenshots", async () => {
+  for (const [name, viewport] of [["desktop", { width: 1280, height: 900 }],
+                                  ["phone", { width: 390, height: 844 }]]) {
+    const page = await open();
+    await page.setViewportSize(viewport);
+    await pasteExample(page);
+    await field(page, "Action level (optional)").fill("12");
+    await compute(page);
+    const block = page.locator("#results-body .exposure");
+    await block.locator('[data-result="en689"]').waitFor();
+    const meanlog = await result(page, "meanlog");
+    const sdlog = await result(page, "sdlog");
+    near(await result(page, "percentile_ucl"), Math.exp(meanlog + K_15 * sdlog), 1e-13,
+         "the 95th percentile's upper limit");
+    // The estimates are R's exp(meanlog + qnorm(0.95) sdlog) and pnorm((meanlog - log 12)/sdlog);
+    // the fraction's upper limit lies above it.
+    near(await result(page, "percentile"), R.normal.p95, 1e-14, "the 95th percentile");
+    const fraction = await result(page, "exceedance");
+    near(fraction, R.normal.fraction12, 1e-13, "the fraction above 12");
+    assert.ok(await result(page, "exceedance_ucl") > fraction);
+    // EN 689 decides non-compliance at 12 (U_R = 0.953 < U_T = 1.917), and its sentence comes
+    // first in the block, read as a sentence that starts with the decision.
+    const sentences = await block.locator(".sentence").allTextContents();
+    assert.equal(sentences.length, 3);
+    assert.match(sentences[0], /^EN 689, statistical test: non-compliance\. With 15 results and the action level 12 as the OELV, the upper 70% tolerance limit of the 95th percentile, ([\d.]+), exceeds the OELV/);
+    near(Number(sentences[0].match(/percentile, ([\d.]+),/)[1]), Math.exp(meanlog + U_T_15 * sdlog),
+         5e-4, "the tolerance limit, to its four digits");
+    assert.match(sentences[1], /^An estimated [\d.]+% of exposures exceed the action level 12/);
+    assert.match(sentences[2], /^The 95th percentile is estimated at [\d.]+; at 95% confidence it is at most [\d.]+\.$/);
+    assert.equal(await page.locator('[data-result="en689"]').getAttribute("data-value"), "non-compliance");
+    // The Q-Q plot has its line at the action level, the line the fitted points cross.
+    await page.locator("#qq-plot line.action-line").waitFor({ state: "attached" });
+    assert.match(await page.locator("#qq-plot svg").getAttribute("aria-label"), /with a line at the action level 12$/);
+    await page.locator("#h-plot path.curve-upper").waitFor();
+    await block.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(build, "web-test", `exposure-${name}.png`) });
+    // At 30 the data comply; without an action level only the percentile is given.
+    await field(page, "Action level (optional)").fill("30");
+    await compute(page);
+    await page.locator('[data-result="en689"][data-value="compliance"]').waitFor();
+    await field(page, "Action level (optional)").fill("");
+    await compute(page);
+    await page.locator('[data-result="percentile_ucl"]').waitFor();
+    assert.equal(await page.locator('[data-result="en689"], [data-result^="exceedance"]').count(), 0);
+    assert.equal(await page.locator("#qq-plot line.action-line").count(), 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test("the exposure statistics from summaries and from a link, the percentile as a setting", async () => {
+  // The percentile's level is a setting, kept in the link like the others.
+  const page = await open();
+  await pasteExample(page);
+  await field(page, "Percentile").fill("0.9");
+  await compute(page);
+  const meanlog = await result(page, "meanlog");
+  const sdlog = await result(page, "sdlog");
+  near(await result(page, "percentile_ucl"), Math.exp(meanlog + K_15_90 * sdlog), 1e-13, "90th");
+  await page.locator("#results-body .exposure").getByText(/^The 90th percentile is estimated at/).waitFor();
+  const link = page.url();
+  assert.match(link, /&percentile=0\.9(&|$)/);
+  await page.close();
+  const again = await open(link.slice(server.url.length));
+  assert.equal(await field(again, "Percentile").inputValue(), "0.9");
+  near(await result(again, "percentile_ucl"), Math.exp(meanlog + K_15_90 * sdlog), 1e-13, "from the link");
+  await again.close();
+  // Summaries: the exceedance fraction's limit against its reference; EN 689's preliminary
+  // test of 4 results cannot be taken from summaries, and says so.
+  const typed = await open("#tab=limits&source=summary&scale=log&n=100&meanlog=-0.25&sdlog=0.5" +
+                           "&conf=0.95&interval=upper&action=1");
+  near(await result(typed, "exceedance_ucl"), EXCEEDANCE_100, 1e-13, "fraction above 1");
+  // U_R = (log 1 + 0.25)/0.5 = 0.5, below U_T(100) = 1.733.
+  assert.equal(await typed.locator('[data-result="en689"]').getAttribute("data-value"), "non-compliance");
+  await typed.close();
+  const few = await open("#tab=limits&source=summary&scale=log&n=4&meanlog=0&sdlog=1&conf=0.95" +
+                         "&interval=upper&action=10");
+  await few.locator("#results-body .exposure").getByText(
+    "EN 689, preliminary test: no decision. With 4 results the test compares each result with " +
+    "the OELV, so it needs the results themselves, not their summaries.").waitFor();
+  await few.close();
+  // A bad level is refused beside its field.
+  const bad = await open();
+  await pasteExample(bad);
+  await field(bad, "Percentile").fill("95");
+  await compute(bad);
+  await bad.locator('#percentile-error[role="alert"]').filter({
+    hasText: "the percentile's level must lie strictly between 0 and 1" }).waitFor();
+  await bad.close();
+});
+
+test("a CSV of groups gives each group's exposure statistics and counts EN 689's decisions", async () => {
+  const page = await open();
+  await choose(page, "CSV file with groups");
+  const lines = ["well,concentration"];
+  CONCENTRATIONS.forEach((v, i) => lines.push(`${i < 8 ? "A" : "B"},${v}`));
+  lines.push("C,0.2", "C,0.99", "C,0.5");
+  await field(page, "CSV text").fill(lines.join("\n"));
+  await page.locator("#value-column option").first().waitFor({ state: "attached" });
+  await field(page, "Action level (optional)").fill("10");
+  await compute(page);
+  await page.locator("tr[data-group]").first().waitFor();
+  const decisions = {};
+  for (const group of ["A", "B", "C"]) {
+    decisions[group] = await page.locator(`tr[data-group="${group}"] [data-result="en689"]`)
+      .getAttribute("data-value");
+  }
+  // C: 3 results all below 0.1 x 10 comply by the preliminary test.
+  assert.equal(decisions.C, "compliance");
+  const count = Object.values(decisions).filter((d) => d === "compliance").length;
+  await page.getByText(new RegExp(`^EN 689 against the action level 10 as the OELV: of the 3 ` +
+                                  `groups, ${count} compl`)).waitFor();
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // The text of each fixed choice fits its select on a phone: none is cut off. Each option's
 // text, measured in the select's own font, against the width inside its padding less the
 // arrow's.
@@ -646,9 +773,13 @@ test("a table of many groups shows a page of rows at a time; screenshots of it a
   assert.ok(await page.getByRole("button", { name: "Next 100" }).isDisabled());
   const shown = pValues.filter((p) => p < 0.05).length;
   assert.ok(shown > 0 && shown < 250, `${shown} groups`);
+  // Every group has 4 results, some above 0.15 x 100 and none above 100: EN 689's
+  // preliminary test asks each for more measurements.
   assert.deepEqual(await page.locator("#results-body .sentence").allTextContents(),
                    ["At the 95% level the data show that the mean is below the action level 100 " +
-                    `in ${shown} of the 250 groups (those with a p-value below 0.05).`]);
+                    `in ${shown} of the 250 groups (those with a p-value below 0.05).`,
+                    "EN 689 against the action level 100 as the OELV: of the 250 groups, 250 need " +
+                    "more measurements."]);
   await page.getByRole("button", { name: "Previous 100" }).click();
   await pager.filter({ hasText: "Groups 101 to 200 of 250" }).waitFor();
   await page.setViewportSize({ width: 390, height: 844 });

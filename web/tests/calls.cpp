@@ -4,7 +4,9 @@
 //   {"f": "H", "x": [n, s, p], "y": [value]}   (an interval gives [lower, upper], a sample
 //                                               size [n, power], a checked value [value,
 //                                               cause], a checked interval [lower, upper,
-//                                               lower_cause, upper_cause], causes as codes)
+//                                               lower_cause, upper_cause], EN 689's result
+//                                               [u_r, u_t, decision, cause], decisions and
+//                                               causes as codes)
 // with numbers written to 17 significant digits (they read back as the same doubles) and
 // NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
 //
@@ -61,6 +63,8 @@ double argument(const std::string& function, const std::string& name,
     std::exit(2);
   };
   if (name == "n") {
+    // EN 689's test counts results, a whole number: from the preliminary test's 3 to 5 on.
+    if (function == "en689_test") return std::round(log_uniform(3, 100));
     // The n of a power is a planned campaign's: below 300.
     const bool power = function.compare(0, 15, "lognormal_power") == 0;
     const double n = log_uniform(3, power ? 300 : 3000);
@@ -90,6 +94,11 @@ double argument(const std::string& function, const std::string& name,
     // An exposure limit around the sample's distribution, up to three of its log SDs away.
     return std::exp(earlier("ybar") + uniform(-3, 3) * earlier("s"));
   }
+  // EN 689's test: an OELV from below the sample's geometric mean to five log SDs above it,
+  // which puts U_R either side of U_T, and the largest of the results, about two log SDs
+  // above their geometric mean.
+  if (name == "oelv") return std::exp(earlier("ybar") + uniform(-1, 5) * earlier("s"));
+  if (name == "largest") return std::exp(earlier("ybar") + uniform(1, 3) * earlier("s"));
   if (name == "mu") {
     // Around the estimated mean, up to four standard errors of its log away.
     const double n = earlier("n"), ybar = earlier("ybar"), s = earlier("s");
@@ -133,6 +142,9 @@ std::vector<double> values_of(land::checked y) { return {y.value, code(y.cause)}
 std::vector<double> values_of(land::checked_interval y) {
   return {y.lower, y.upper, code(y.lower_cause), code(y.upper_cause)};
 }
+std::vector<double> values_of(land::en689_result y) {
+  return {y.u_r, y.u_t, static_cast<double>(static_cast<int>(y.decision)), code(y.cause)};
+}
 
 template <class R, class... A, std::size_t... i>
 R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
@@ -141,7 +153,7 @@ R apply(R (*f)(A...), const std::vector<double>& x, std::index_sequence<i...>) {
 
 // A function of numbers as the driver calls it: its name, its arguments' names, a call
 // with the arguments in a vector, and whether it is one of the checked functions, which
-// give a status with each value.
+// give a status with each value (EN 689's test among them).
 struct function {
   std::string name;
   std::vector<std::string> arguments;
@@ -155,7 +167,8 @@ function make_function(const char* name, R (*f)(A...), const char* argument_name
           [f](const std::vector<double>& x) {
             return values_of(apply(f, x, std::index_sequence_for<A...>{}));
           },
-          std::is_same_v<R, land::checked> || std::is_same_v<R, land::checked_interval>};
+          std::is_same_v<R, land::checked> || std::is_same_v<R, land::checked_interval> ||
+              std::is_same_v<R, land::en689_result>};
 }
 
 // The functions of numbers, from the list; the evaluation count and its reset take no
@@ -165,6 +178,7 @@ function make_function(const char* name, R (*f)(A...), const char* argument_name
 #define VELBROOK_FUNCTION_sample_size(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_checked(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_checked_pair(name, args) functions.push_back(make_function(#name, &land::name, #args));
+#define VELBROOK_FUNCTION_decision(name, args) functions.push_back(make_function(#name, &land::name, #args));
 #define VELBROOK_FUNCTION_count(name, args)
 #define VELBROOK_FUNCTION_none(name, args)
 

@@ -71,7 +71,8 @@ test("every function of land.h is there under its name, with its arity and kind 
       const y = m[name](...call.x);
       const keys = { pair: ["lower", "upper"], sample_size: ["n", "power"],
                      checked: ["value", "cause"],
-                     checked_pair: ["lower", "upper", "lower_cause", "upper_cause"] }[result];
+                     checked_pair: ["lower", "upper", "lower_cause", "upper_cause"],
+                     decision: ["u_r", "u_t", "decision", "cause"] }[result];
       if (keys) assert.deepEqual(Object.keys(y), keys, name);
       else assert.equal(typeof y, "number", name);
     }
@@ -91,13 +92,15 @@ test("the published example: H(15, 0.4272, 0.05) = 1.99370298, upper limit 10.97
 
 test("the checked functions give each value the code of its status, worded by the table of land.h", () => {
   const header = readFileSync(join(root, "src/land.h"), "utf8");
-  const table = [...header.matchAll(/\{status::(\w+), "(\w+)",\s*"([^"]*)"\}/g)];
+  // Each status's code, name and cause, the cause's adjacent literals joined as C++ joins
+  // them.
+  const table = [...header.matchAll(/\{status::(\w+), "(\w+)",((?:\s*"[^"]*")+)\}/g)];
   assert.ok(table.length > 5, "the table of statuses was read");
   assert.equal(m.status_count, table.length);
-  table.forEach(([, code, name, cause], i) => {
+  table.forEach(([, code, name, literals], i) => {
     assert.equal(code, name);
     assert.equal(m.status_name(i), name);
-    assert.equal(m.status_cause(i), cause);
+    assert.equal(m.status_cause(i), [...literals.matchAll(/"([^"]*)"/g)].map((l) => l[1]).join(""));
   });
   assert.equal(m.status_name(table.length), undefined);
   for (const [, name, expression] of header.matchAll(/^constexpr double (\w+) = ([^;]+);/gm)) {
@@ -111,6 +114,15 @@ test("the checked functions give each value the code of its status, worded by th
   const rounded = m.lognormal_ucl_checked(15, 1, 0.5, 1e-17);
   assert.ok(Number.isNaN(rounded.value));
   assert.equal(m.status_name(rounded.cause), "level_rounds_to_one");
+  // EN 689's decisions and the fractions of its preliminary test, as land.h has them.
+  const decisions = header.match(/en689_decision_names\[\] = \{([^}]*)\}/)[1];
+  [...decisions.matchAll(/"([^"]*)"/g)].forEach(([, name], code) => {
+    assert.equal(m.en689_decision_name(code), name);
+  });
+  assert.equal(m.en689_decision_name(4), undefined);
+  const fractions = header.match(/en689_preliminary_fractions\[\] = \{([^}]*)\}/)[1].split(",");
+  assert.deepEqual([3, 4, 5].map((n) => m.en689_preliminary_fraction(n)), fractions.map(Number));
+  assert.equal(m.en689_preliminary_fraction(6), undefined);
 });
 
 test("eval_count is a Number that counts the integrand's evaluations", () => {
@@ -136,12 +148,14 @@ function difference(a, b, range) {
   if (Object.is(a, b) || a === b) return 0;  // a === b: +0 and -0
   if (Number.isNaN(a) || Number.isNaN(b)) return Infinity;
   const size = Math.max(Math.abs(a), Math.abs(b));
-  const passesZero = range === "real" || range === "quantile" || range === "log_limit";
+  const passesZero = range === "real" || range === "quantile" || range === "log_limit" ||
+    range === "statistic";
   return Math.abs(a - b) / (passesZero ? Math.max(1, size) : size);
 }
 
 test("2,000 calls, and 20 of each checked function: the module equals its library bit for bit and the native build to 1e-11", () => {
-  const checked = functions.filter((f) => f.result.startsWith("checked")).map((f) => f.name);
+  const checked = functions.filter((f) => f.result.startsWith("checked") || f.result === "decision")
+    .map((f) => f.name);
   assert.equal(native.filter((c) => !checked.includes(c.f)).length, 2000);
   for (const name of checked) assert.equal(native.filter((c) => c.f === name).length, 20, name);
   assert.ok(wasm.length === native.length && wasm.every((c, i) => c.f === native[i].f &&

@@ -44,11 +44,19 @@ test("the report and the CSV carry the results and the version", () => {
   assert.equal(S.limitStatement("equal-tailed", 0.9, 2),
                "90% equal-tailed two-sided confidence intervals for the means");
   const [head, row] = S.resultsCsv(run).trim().split("\n");
-  assert.equal(head, "group,n,meanlog,sdlog,estimate,h_lower,h_upper,lcl,ucl,p_value,interval,conf_level,action_level");
+  assert.equal(head, "group,n,meanlog,sdlog,estimate,h_lower,h_upper,lcl,ucl,p_value,interval,conf_level,action_level," +
+               "percentile_level,percentile,percentile_ucl,exceedance,exceedance_ucl,en689_decision,en689_u_r,en689_u_t");
   const cells = cellsOf(row);
   assert.equal(cells[0], '"a, b"');
   assert.equal(Number(cells[8]), result.ucl, "numbers to their last digit");
   assert.equal(cells[5], "", "no lower H for an upper limit");
+  // The exposure statistics after the settings, numbers to their last digit too.
+  const e = result.exposure;
+  assert.deepEqual(cells.slice(13).map((cell) => (cell === "non-compliance" ? cell : Number(cell))),
+                   [0.95, e.percentile, e.percentileUcl, e.exceedance, e.exceedanceUcl,
+                    "non-compliance", e.en689.u_r, e.en689.u_t]);
+  assert.match(text, /\n  EN 689, statistical test: non-compliance\. With 15 results /);
+  assert.match(text, /\n  The 95th percentile is estimated at 16\.10905; at 95% confidence it is at most 23\.87652\.\n/);
   // A p-value below the floor is written as below it, in the report as in the sentence.
   const tail = S.landResult(m, { n: 50, meanlog: 0, sdlog: 0.1 }, { conf: 0.95, interval: "lower", action: 1e-10 });
   const below = S.report({ source: "typed", settings: { conf: 0.95, interval: "lower", action: 1e-10 },

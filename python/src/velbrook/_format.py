@@ -77,16 +77,18 @@ def format_percent(level: float) -> str:
     return format_value(100 * level)
 
 
-def confidence_statement(level: float, alternative: str, method: str) -> str:
+def confidence_statement(level: float, alternative: str, method: str,
+                         quantity: str = "mean") -> str:
     """What the limits of a result are, in words: '95 percent upper confidence limit for the
-    mean', or the kind of two-sided interval."""
+    mean', or the kind of two-sided interval; ``quantity`` is what they bound ("95th
+    percentile")."""
     percent = format_percent(level)
     if alternative == "less":
-        return f"{percent} percent upper confidence limit for the mean"
+        return f"{percent} percent upper confidence limit for the {quantity}"
     if alternative == "greater":
-        return f"{percent} percent lower confidence limit for the mean"
+        return f"{percent} percent lower confidence limit for the {quantity}"
     kind = "UMPU (unbiased)" if method == "umpu" else "equal-tailed"
-    return f"{percent} percent {kind} confidence interval for the mean"
+    return f"{percent} percent {kind} confidence interval for the {quantity}"
 
 
 _HYPOTHESIS = {"less": "less than", "greater": "greater than", "two-sided": "not equal to"}
@@ -96,7 +98,7 @@ def _flat(value: Any) -> np.ndarray:
     return np.asarray(value, float).reshape(-1)
 
 
-def _table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> List[str]:
+def table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> List[str]:
     """Columns right-aligned under their headers, the first (the labels) left-aligned."""
     widths = [max(len(r[j]) for r in [header, *rows]) for j in range(len(header))]
 
@@ -105,6 +107,36 @@ def _table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> List[str]:
         return "  ".join([first] + [c.rjust(w) for c, w in zip(cells[1:], widths[1:])]).rstrip()
 
     return [line(header)] + [line(r) for r in rows]
+
+
+def limit_lines(statement: str, alternative: str, low: float, high: float) -> List[str]:
+    """The confidence statement of one group with its limit, or its two limits on the line
+    below, as R's print.htest writes an interval."""
+    if alternative == "less":
+        return [f"{statement}: {format_value(high)}"]
+    if alternative == "greater":
+        return [f"{statement}: {format_value(low)}"]
+    return [f"{statement}:", f" {format_pair(low, high)}"]
+
+
+def limit_columns(alternative: str, low: np.ndarray, high: np.ndarray
+                  ) -> List[Tuple[str, np.ndarray]]:
+    """The columns of the limits a table of groups shows: the lower, the upper or both."""
+    columns: List[Tuple[str, np.ndarray]] = []
+    if alternative != "less":
+        columns.append(("lower limit", low))
+    if alternative != "greater":
+        columns.append(("upper limit", high))
+    return columns
+
+
+def shown_groups(count: int) -> List[int]:
+    """The groups a report shows, -1 standing for the row of those left out."""
+    shown = list(range(count))
+    if count > REPORT_MAX_GROUPS:
+        half = REPORT_MAX_GROUPS // 2
+        shown = shown[:half] + [-1] + shown[-half:]
+    return shown
 
 
 def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
@@ -130,12 +162,7 @@ def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
         if test:
             lines.append(f"alternative hypothesis: true mean is "
                          f"{_HYPOTHESIS[result.alternative]} {format_value(mu[0])}")
-        if result.alternative == "less":
-            lines.append(f"{statement}: {format_value(high[0])}")
-        elif result.alternative == "greater":
-            lines.append(f"{statement}: {format_value(low[0])}")
-        else:
-            lines += [f"{statement}:", f" {format_pair(low[0], high[0])}"]
+        lines += limit_lines(statement, result.alternative, low[0], high[0])
         lines += [f"mean (minimum-variance unbiased): {format_value(estimate[0])}", ""]
         return "\n".join(lines)
 
@@ -143,20 +170,12 @@ def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
         lines.append(f"alternative hypothesis: true mean is {_HYPOTHESIS[result.alternative]} mu")
     lines.append(f"{statement}, {n.size} groups:")
     header = ["", "n", "meanlog", "sdlog", "estimate"]
-    limits: List[Tuple[str, np.ndarray]] = []
-    if result.alternative != "less":
-        limits.append(("lower", low))
-    if result.alternative != "greater":
-        limits.append(("upper", high))
-    header += [f"{name} limit" for name, _ in limits]
+    limits = limit_columns(result.alternative, low, high)
+    header += [name for name, _ in limits]
     if test:
         header += ["mu", "p-value"]
-    shown = list(range(n.size))
-    if n.size > REPORT_MAX_GROUPS:
-        half = REPORT_MAX_GROUPS // 2
-        shown = shown[:half] + [-1] + shown[-half:]
     rows = []
-    for i in shown:
+    for i in shown_groups(n.size):
         if i < 0:
             rows.append(["..."] + [""] * (len(header) - 1))
             continue
@@ -168,7 +187,7 @@ def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
             row += [format_value(mu[i]), f"< {native.pvalue_floor:g}" if p == 0
                     else format_value(p, PVALUE_DIGITS)]
         rows.append(row)
-    lines += _table(header, rows)
+    lines += table(header, rows)
     lines += ["estimate: the minimum-variance unbiased estimate of the mean", ""]
     return "\n".join(lines)
 

@@ -5,7 +5,7 @@ value or unusable sample named by its place in the user's array."""
 from __future__ import annotations
 
 import math
-from typing import Any, Optional, Tuple
+from typing import Any, NamedTuple, Optional, Tuple
 
 import numpy as np
 
@@ -13,11 +13,38 @@ from . import _checks
 from ._groups import SliceNames
 
 
-def summaries(x: Any, nan_policy: str, axis: Any
-              ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, SliceNames]:
-    """n, ybar and s of each sample of ``x`` along ``axis`` (all of ``x`` for None), arrays of
-    the shape of ``x`` without that axis, and the names of the samples. A sample holding NaN
-    under ``nan_policy`` "propagate" has NaN summaries."""
+class Samples(NamedTuple):
+    """The usable values of each sample of ``x`` along an axis, one row a sample: ``rows`` and
+    ``usable`` (samples by values), whether each sample holds a NaN that propagates, the
+    shape of the samples (``x``'s without the axis) and their names."""
+
+    rows: np.ndarray
+    usable: np.ndarray
+    propagated: np.ndarray
+    shape: Tuple[int, ...]
+    names: SliceNames
+    source_shape: Tuple[int, ...]  # that of x
+
+    def place(self, j: int) -> str:
+        """Where value j of a single sample (x one-dimensional, or all of x) lies in x, as
+        "x[4]" or "x[1, 2]"."""
+        return _checks.index_text("x", self.source_shape, j)
+
+    def values(self, g: int) -> np.ndarray:
+        """The usable values of sample g, at least 3 of them (or an error naming it)."""
+        count = int(self.usable[g].sum())
+        if count < 3:
+            raise ValueError(f"'x' must have at least 3 usable values{self.where(g)}, not {count}")
+        return self.rows[g][self.usable[g]]
+
+    def where(self, g: int) -> str:
+        name: Optional[str] = self.names(g)
+        return f" in {name}" if name else ""
+
+
+def samples(x: Any, nan_policy: str, axis: Any) -> Samples:
+    """The samples of ``x`` along ``axis`` (all of ``x`` for None), every bad value named by
+    its place in ``x``."""
     values, masked, kind = _checks.numeric_array(x, "x", "a numeric array")
     values, masked = np.atleast_1d(values), np.atleast_1d(masked)
     shape = values.shape
@@ -48,28 +75,43 @@ def summaries(x: Any, nan_policy: str, axis: Any
         moved = [np.moveaxis(a, axis, -1) for a in (values, nan, masked)]
         out_shape = moved[0].shape[:-1]
         length = moved[0].shape[-1]
-    samples = math.prod(out_shape)
-    rows, row_nan, row_masked = (a.reshape(samples, length) for a in moved)
-    names = SliceNames(axis, out_shape)
+    count = math.prod(out_shape)
+    rows, row_nan, row_masked = (a.reshape(count, length) for a in moved)
+    propagated = row_nan.any(axis=1) if nan_policy == "propagate" else np.zeros(count, bool)
+    return Samples(rows, ~row_masked & ~row_nan, propagated, out_shape,
+                   SliceNames(axis, out_shape), shape)
 
-    propagated = row_nan.any(axis=1) if nan_policy == "propagate" else np.zeros(samples, bool)
-    usable = ~row_masked & ~row_nan
-    counts = usable.sum(axis=1)
-    ybar = np.full(samples, np.nan)
-    s = np.full(samples, np.nan)
-    for g in range(samples):
-        if propagated[g]:
+
+def log_summary(y: np.ndarray) -> Tuple[float, float]:
+    """The mean and standard deviation of some logarithms, each sum exact before its one
+    rounding."""
+    m = math.fsum(y) / y.size
+    return m, math.sqrt(math.fsum((y - m) ** 2) / (y.size - 1))
+
+
+def spread(y: np.ndarray, sd: float, where: str) -> None:
+    """Raises where the logarithms have no spread."""
+    if np.all(y == y[0]) or not sd > 0:
+        raise ValueError("'x' has all values equal: the standard deviation of its "
+                         f"logarithms is 0{where}")
+
+
+def summaries(x: Any, nan_policy: str, axis: Any
+              ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, SliceNames]:
+    """n, ybar and s of each sample of ``x`` along ``axis`` (all of ``x`` for None), arrays of
+    the shape of ``x`` without that axis, and the names of the samples. A sample holding NaN
+    under ``nan_policy`` "propagate" has NaN summaries."""
+    found = samples(x, nan_policy, axis)
+    count = found.rows.shape[0]
+    ybar = np.full(count, np.nan)
+    s = np.full(count, np.nan)
+    for g in range(count):
+        if found.propagated[g]:
             continue
-        name: Optional[str] = names(g)
-        where = f" in {name}" if name else ""
-        if counts[g] < 3:
-            raise ValueError(f"'x' must have at least 3 usable values{where}, not {counts[g]}")
-        y = np.log(rows[g][usable[g]])
-        m = math.fsum(y) / counts[g]
-        sd = math.sqrt(math.fsum((y - m) ** 2) / (counts[g] - 1))
-        if np.all(y == y[0]) or not sd > 0:
-            raise ValueError("'x' has all values equal: the standard deviation of its "
-                             f"logarithms is 0{where}")
+        y = np.log(found.values(g))
+        m, sd = log_summary(y)
+        spread(y, sd, found.where(g))
         ybar[g], s[g] = m, sd
-    n = np.where(propagated, np.nan, counts).astype(float)
-    return n.reshape(out_shape), ybar.reshape(out_shape), s.reshape(out_shape), names
+    n = np.where(found.propagated, np.nan, found.usable.sum(axis=1)).astype(float)
+    shape = found.shape
+    return n.reshape(shape), ybar.reshape(shape), s.reshape(shape), found.names

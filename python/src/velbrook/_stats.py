@@ -9,12 +9,12 @@ element (or, for :func:`land_ci`, the slice) of the user's array that they are a
 
 from __future__ import annotations
 
-from typing import Any, Optional
+from typing import Any, List, Optional
 
 import numpy as np
 from numpy.typing import ArrayLike
 
-from . import _checks, _samples, native
+from . import _checks, _samples, _vectorised, native
 from ._format import format_number
 from ._groups import Form, GroupNames, form_of
 from ._results import LandResult, land_result
@@ -221,58 +221,22 @@ def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
     >>> round(velbrook.land_h(15, 0.4272, 0.95), 4)
     1.9937
     """
-    checked, masks = [], []
-    for name, value, ok, what in (
-            ("n", n, lambda v: (v >= 3) & np.isfinite(v), "finite and at least 3"),
-            ("s", s, lambda v: (v > 0) & np.isfinite(v), "positive and finite"),
-            ("p", p, lambda v: (v > 0) & (v < 1), "strictly between 0 and 1")):
-        a, masked, _ = _checks.numeric_array(value, name)
-        with np.errstate(invalid="ignore"):
-            if np.any(~np.isnan(a) & ~masked & ~ok(a)):
-                verb = "lie" if name == "p" else "be"
-                raise ValueError(f"'{name}' must {verb} {what}")
-        checked.append(a)
-        masks.append(masked)
-    try:
-        shape = np.broadcast_shapes(*(a.shape for a in checked))
-    except ValueError:
-        raise ValueError("'n', 's' and 'p' cannot be broadcast to one shape") from None
+    prepared = _vectorised.prepare((
+        ("n", n, lambda v: (v >= 3) & np.isfinite(v), "be finite and at least 3"),
+        ("s", s, lambda v: (v > 0) & np.isfinite(v), "be positive and finite"),
+        ("p", p, lambda v: (v > 0) & (v < 1), "lie strictly between 0 and 1")))
+    n_in, s_in, p_in = prepared.args
 
-    def plain(value: Any, array: np.ndarray) -> Any:
-        # Arrays that dispatch the ufunc themselves (dask, pandas, xarray, masked arrays)
-        # are passed as they are, a pandas Series with a nullable dtype as floats with NaN;
-        # anything else as the checked floats.
-        if not hasattr(value, "__array_ufunc__") or type(value) is np.ndarray or isinstance(
-                value, np.generic):
-            return array
-        if _checks.nullable_pandas(value) and np.ndim(value) == 1:
-            return type(value)(array, index=value.index, name=value.name)
-        return value
-
-    args = [plain(v, a) for v, a in zip((n, s, p), checked)]
-    out = native.H(args[0], args[1], 1 - args[2])
-    if _is_lazy(out):
-        return out
-    values = np.asarray(out, float)
-    n_a, s_a, p_a = (np.broadcast_to(a, shape) for a in checked)
-    masked = np.logical_or.reduce([np.broadcast_to(m, shape) for m in masks])
-    unreached = np.isnan(values) & ~(np.isnan(n_a) | np.isnan(s_a) | np.isnan(p_a) | masked)
-    if unreached.any():
+    def warn(unreached: np.ndarray, arrays: List[np.ndarray], values: np.ndarray) -> None:
         # The core names the cause of each NaN (at the cost of those values of H computed
         # once more), but for a level 1 - p that rounded to 1 here, on its way to the core.
-        status = np.full(shape, OK, dtype=np.intc)
+        n_a, s_a, p_a = arrays
+        status = np.full(prepared.shape, OK, dtype=np.intc)
         level = 1 - p_a[unreached]
         _, status[unreached] = native.H_checked(n_a[unreached], s_a[unreached], level)
         status[unreached] = np.where(level == 1, LEVEL_ROUNDS_TO_ONE, status[unreached])
         warn_statuses(status, values, "Land's H", lambda i: (
             f"for n = {format_number(n_a.reshape(-1)[i])}, s = {float(s_a.reshape(-1)[i])!r}, "
             f"p = {float(p_a.reshape(-1)[i])!r}"), unit="values")
-    if shape == () and isinstance(out, (float, np.floating)):
-        return float(out)
-    return out
 
-
-def _is_lazy(value: Any) -> bool:
-    graph = getattr(value, "__dask_graph__", None)
-    return callable(graph) and graph() is not None
-
+    return _vectorised.finish(native.H(n_in, s_in, 1 - p_in), prepared, warn)
