@@ -91,7 +91,9 @@ int code_of(const char* name, const char* const (&names)[N], const char* argumen
     if (std::string(names[i]) == name) return static_cast<int>(i);
   }
   std::string listed;
-  for (std::size_t i = 0; i < N; ++i) listed += std::string(i ? ", " : "") + "'" + names[i] + "'";
+  for (std::size_t i = 0; i < N; ++i) {
+    listed += std::string(i == 0 ? "" : i + 1 < N ? ", " : " or ") + "'" + names[i] + "'";
+  }
   PyErr_Format(PyExc_ValueError, "'%s' must be one of %s", argument, listed.c_str());
   return -1;
 }
