@@ -181,11 +181,16 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
     >>> velbrook.land_ci(np.array([[1.0, 2.0], [2.0, 5.0], [4.0, 3.0]])).n
     array([3., 3.])
 
-    Non-detects, each x[i] with censored True a detection limit:
+    Non-detects, each x[i] with censored True a detection limit (the limits are
+    approximate, as a RuntimeWarning says):
 
-    >>> res = velbrook.land_ci([1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10], alternative="less",
-    ...                        censored=[1, 1, 0, 0, 1, 0, 0, 0, 0, 1], method="ros-land")
-    ... # doctest: +SKIP
+    >>> import warnings
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("ignore")
+    ...     res = velbrook.land_ci([1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10], alternative="less",
+    ...                            censored=[1, 1, 0, 0, 1, 0, 0, 0, 0, 1], method="ros-land")
+    >>> round(res.confidence_interval().high, 4), res.nondetects
+    (6.3162, 4)
     """
     nan_policy = _checks.choice(nan_policy, "nan_policy", _checks.NAN_POLICIES)
     method = _checks.choice(method, "method", _checks.METHODS + _censored.METHODS)
