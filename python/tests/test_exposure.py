@@ -358,18 +358,24 @@ def _r_has_exposure():
 @pytest.mark.skipif(not _r_has_exposure(), reason="the R package with its exposure "
                                                   "statistics is not installed")
 def test_agrees_with_r():
-    # R computes the noncentral t by its own mixture integral, the core by another: the two
-    # agree to 1e-9, as R's own test of the native values holds them.
+    # R computes the noncentral t by its own mixture integral, the core by another; each holds
+    # its tails to 1e-12 of themselves or better, and their limits agree within a few ulps
+    # (2e-15 measured, n up to 5000), so 1e-12 leaves room only for a real disagreement.
     script = r"""
       suppressPackageStartupMessages(library(Velbrook))
-      k <- tolerance_factor(c(3, 6, 15, 30, 200), c(0.9, 0.95, 0.95, 0.99, 0.95),
-                            c(0.95, 0.7, 0.9, 0.99, 0.7))
+      k <- tolerance_factor(c(3, 6, 15, 30, 200, 2000), c(0.9, 0.95, 0.95, 0.99, 0.95, 0.99),
+                            c(0.95, 0.7, 0.9, 0.99, 0.7, 0.999))
       p <- c(percentile_ci(concentrations)$conf.int[2],
              percentile_ci(concentrations, p = 0.9, conf.level = 0.8, alternative = "two.sided")$conf.int,
-             percentile_ci_summary(8, 1, 2, p = 0.99, alternative = "greater")$conf.int[1])
+             percentile_ci_summary(8, 1, 2, p = 0.99, alternative = "greater")$conf.int[1],
+             percentile_ci_summary(5000, 0.3, 1.7, p = 0.999)$conf.int[2])
       e <- c(exceedance_ci(concentrations, 12)$conf.int[2],
              exceedance_ci(concentrations, 20, conf.level = 0.7, alternative = "two.sided")$conf.int,
-             exceedance_ci_summary(6, -1.6, 0.8, limit = 1, alternative = "greater")$conf.int[1])
+             exceedance_ci_summary(6, -1.6, 0.8, limit = 1, alternative = "greater")$conf.int[1],
+             exceedance_ci_summary(2000, 0, 1, limit = exp(2.5), alternative = "two.sided")$conf.int)
+      # A level below either tail floor: neither resolves it.
+      unresolved <- suppressWarnings(percentile_ci_summary(10, 0, 1, conf.level = 1e-320))
+      cat(is.na(unresolved$conf.int[2]), "\n")
       tests <- list(en689_test(concentrations, 30), en689_test(concentrations, 15),
                     en689_test(c(0.2, 0.99, 0.5), 10), en689_test(c(1.5, 12, 0.3, 11), 10),
                     en689_test(c(2, 0.1, 0.3, 1.2, 1.9), 10))
@@ -378,24 +384,32 @@ def test_agrees_with_r():
       cat(vapply(tests, function(t) t$decision, ""), sep = "\n")
     """
     out = _r(script).strip().split("\n")
-    values = [float.fromhex(v) for v in out[:-5]]
-    ours = list(velbrook.tolerance_factor([3, 6, 15, 30, 200], [0.9, 0.95, 0.95, 0.99, 0.95],
-                                          [0.95, 0.7, 0.9, 0.99, 0.7]))
+    assert out[0].strip() == "TRUE"
+    values = [float.fromhex(v) for v in out[1:-5]]
+    ours = list(velbrook.tolerance_factor([3, 6, 15, 30, 200, 2000],
+                                          [0.9, 0.95, 0.95, 0.99, 0.95, 0.99],
+                                          [0.95, 0.7, 0.9, 0.99, 0.7, 0.999]))
     ours += [velbrook.percentile_ci(CONC).confidence_interval().high,
              *velbrook.percentile_ci(CONC, 0.9, 0.8, "two-sided").confidence_interval(),
              velbrook.percentile_ci_summary(8, 1, 2, 0.99, alternative="greater")
-             .confidence_interval().low]
+             .confidence_interval().low,
+             velbrook.percentile_ci_summary(5000, 0.3, 1.7, 0.999).confidence_interval().high]
     ours += [velbrook.exceedance_ci(CONC, 12).confidence_interval().high,
              *velbrook.exceedance_ci(CONC, 20, 0.7, "two-sided").confidence_interval(),
              velbrook.exceedance_ci_summary(6, -1.6, 0.8, limit=1, alternative="greater")
-             .confidence_interval().low]
+             .confidence_interval().low,
+             *velbrook.exceedance_ci_summary(2000, 0, 1, limit=math.exp(2.5),
+                                             alternative="two-sided").confidence_interval()]
     tests = [velbrook.en689_test(CONC, 30), velbrook.en689_test(CONC, 15),
              velbrook.en689_test([0.2, 0.99, 0.5], 10), velbrook.en689_test([1.5, 12, 0.3, 11], 10),
              velbrook.en689_test([2, 0.1, 0.3, 1.2, 1.9], 10)]
     for t in tests[:2]:
         ours += [t.statistic, t.critical_value]
-    assert ours == pytest.approx(values, rel=1e-9)
+    assert ours == pytest.approx(values, rel=1e-12)
     assert [t.decision for t in tests] == out[-5:]
+    with pytest.warns(RuntimeWarning):
+        unresolved = velbrook.percentile_ci_summary(10, 0, 1, confidence_level=1e-320)
+    assert math.isnan(unresolved.confidence_interval().high)
     # What R prints of the same results: their statements, word for word.
     printed = _r(r"""
       suppressPackageStartupMessages(library(Velbrook))

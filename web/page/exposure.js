@@ -37,7 +37,7 @@
 
   function exceedanceSentence(action, conf, estimate, ucl) {
     return ["An estimated ", shown("exceedance", estimate, formatFraction(estimate)),
-            ` of the measurements exceed the action level ${formatNumber(action)} (the ` +
+            ` of exposures exceed the action level ${formatNumber(action)} (the ` +
             `exceedance fraction); at ${percent(conf)} confidence at most `,
             shown("exceedance_ucl", ucl, formatFraction(ucl)), " do."];
   }

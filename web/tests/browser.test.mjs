@@ -456,7 +456,7 @@ test("the exposure statistics: the percentile, the exceedance fraction and EN 68
     assert.match(sentences[0], /^EN 689, statistical test: non-compliance\. With 15 results and the action level 12 as the OELV, the upper 70% tolerance limit of the 95th percentile, ([\d.]+), exceeds the OELV/);
     near(Number(sentences[0].match(/percentile, ([\d.]+),/)[1]), Math.exp(meanlog + U_T_15 * sdlog),
          5e-4, "the tolerance limit, to its four digits");
-    assert.match(sentences[1], /^An estimated [\d.]+% of the measurements exceed the action level 12/);
+    assert.match(sentences[1], /^An estimated [\d.]+% of exposures exceed the action level 12/);
     assert.match(sentences[2], /^The 95th percentile is estimated at [\d.]+; at 95% confidence it is at most [\d.]+\.$/);
     assert.equal(await page.locator('[data-result="en689"]').getAttribute("data-value"), "non-compliance");
     // The Q-Q plot has its line at the action level, the line the fitted points cross.
@@ -774,9 +774,13 @@ test("a table of many groups shows a page of rows at a time; screenshots of it a
   assert.ok(await page.getByRole("button", { name: "Next 100" }).isDisabled());
   const shown = pValues.filter((p) => p < 0.05).length;
   assert.ok(shown > 0 && shown < 250, `${shown} groups`);
+  // Every group has 4 results, some above 0.15 x 100 and none above 100: EN 689's
+  // preliminary test asks each for more measurements.
   assert.deepEqual(await page.locator("#results-body .sentence").allTextContents(),
                    ["At the 95% level the data show that the mean is below the action level 100 " +
-                    `in ${shown} of the 250 groups (those with a p-value below 0.05).`]);
+                    `in ${shown} of the 250 groups (those with a p-value below 0.05).`,
+                    "EN 689 against the action level 100 as the OELV: of the 250 groups, 250 need " +
+                    "more measurements."]);
   await page.getByRole("button", { name: "Previous 100" }).click();
   await pager.filter({ hasText: "Groups 101 to 200 of 250" }).waitFor();
   await page.setViewportSize({ width: 390, height: 844 });

@@ -119,7 +119,7 @@ test("the sentences read in plain words, the figure that decides first", () => {
   const e = exposure({ n: 15, meanlog: 2.0767, sdlog: 0.4272 }, { action: 20 });
   const [en689, fraction, percentile] = e.sentences.map(S.sentenceText);
   assert.match(en689, /^EN 689, statistical test: compliance\. /);
-  assert.equal(fraction, `An estimated ${S.formatFraction(e.exceedance)} of the measurements ` +
+  assert.equal(fraction, `An estimated ${S.formatFraction(e.exceedance)} of exposures ` +
     "exceed the action level 20 (the exceedance fraction); at 95% confidence at most " +
     `${S.formatFraction(e.exceedanceUcl)} do.`);
   assert.equal(percentile, "The 95th percentile is estimated at 16.10905; at 95% confidence it " +

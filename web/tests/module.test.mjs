@@ -121,7 +121,7 @@ test("the checked functions give each value the code of its status, worded by th
   });
   assert.equal(m.en689_decision_name(4), undefined);
   const fractions = header.match(/en689_preliminary_fractions\[\] = \{([^}]*)\}/)[1].split(",");
-  assert.deepEqual([3, 4, 5].map(m.en689_preliminary_fraction), fractions.map(Number));
+  assert.deepEqual([3, 4, 5].map((n) => m.en689_preliminary_fraction(n)), fractions.map(Number));
   assert.equal(m.en689_preliminary_fraction(6), undefined);
 });
 
