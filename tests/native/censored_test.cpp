@@ -172,11 +172,11 @@ land::censored_options options(limit_side side, censored_method method, double c
 }
 
 // The 15 concentrations of the bundled data set without non-detects give what the
-// interfaces give today, bit for bit, whatever method is asked: Python's
-// land_ci(concentrations) as the package stood before non-detects (its estimate, its upper,
-// lower and equal-tailed limits as hex floats), and the exposure statistics at Python's
-// summaries, math.fsum of the logs over 15 and the root of math.fsum of the squares about
-// it over 14 (0x1.09c37f99c8ea9p+1 and 0x1.b4741326cd3bbp-2). The fit is the closed form.
+// interfaces give today, bit for bit, whatever method is asked: the exact functions at
+// Python's summaries, math.fsum of the logs over 15 and the root of math.fsum of the
+// squares about it over 14 (0x1.09c37f99c8ea9p+1 and 0x1.b4741326cd3bbp-2). The exact
+// functions are called in this build, not copied as hex, since the WebAssembly build's libm
+// may round their last bit otherwise. The fit is the closed form.
 TEST(CensoredLimits, WithoutNonDetectsAreTodaysExactResults) {
   const std::vector<double> x = {8.12, 7.32,  4.82, 6.52,  7.80, 11.89, 12.94, 7.51,
                                  18.14, 4.09, 5.70, 15.57, 6.68, 8.15,  5.56};
@@ -189,13 +189,14 @@ TEST(CensoredLimits, WithoutNonDetectsAreTodaysExactResults) {
     const land::censored_limits upper = mean(limit_side::upper),
                                 lower = mean(limit_side::lower),
                                 both = mean(limit_side::two_sided);
-    EXPECT_EQ(upper.estimate, 0x1.15a58240e8d4dp+3);
-    EXPECT_EQ(upper.upper, 0x1.5eabddf96ba08p+3);
+    const land::interval mean95 = land::lognormal_interval_equal_tailed(n, ybar, s, 0.95);
+    EXPECT_EQ(upper.estimate, land::lognormal_estimate(n, ybar, s).value);
+    EXPECT_EQ(upper.upper, land::lognormal_ucl(n, ybar, s, 0.95));
     EXPECT_EQ(upper.lower, 0);
-    EXPECT_EQ(lower.lower, 0x1.d0e88d37a9d57p+2);
+    EXPECT_EQ(lower.lower, land::lognormal_lcl(n, ybar, s, 0.95));
     EXPECT_EQ(lower.upper, inf);
-    EXPECT_EQ(both.lower, 0x1.c0974e6220dd4p+2);
-    EXPECT_EQ(both.upper, 0x1.72fa01fdc6f2ep+3);
+    EXPECT_EQ(both.lower, mean95.lower);
+    EXPECT_EQ(both.upper, mean95.upper);
     for (const land::censored_limits* r : {&upper, &lower, &both}) {
       EXPECT_EQ(r->method, censored_method::exact);
       EXPECT_EQ(r->warning, status::ok);
