@@ -25,7 +25,6 @@
 #include <vector>
 
 #include <emscripten/bind.h>
-#include <stdexcept>
 
 #include "land.h"
 
@@ -75,12 +74,18 @@ constexpr const char* method_names[] = {"exact", "ros_land", "mle_bootstrap"};
 constexpr const char* side_names[] = {"upper", "lower", "two_sided"};
 constexpr const char* statistic_names[] = {"mean", "percentile", "exceedance"};
 
+// A JavaScript Error with the message, thrown through the binding (the module is built
+// without C++ exceptions, which would reach JavaScript as a bare number).
+[[noreturn]] void throw_error(const std::string& message) {
+  emscripten::val::global("Error").new_(message).throw_();
+}
+
 template <std::size_t N>
 int code_in(const std::string& name, const char* const (&names)[N], const char* argument) {
   for (std::size_t i = 0; i < N; ++i) {
     if (name == names[i]) return static_cast<int>(i);
   }
-  throw std::invalid_argument(std::string(argument) + " '" + name + "' is not one of the core's");
+  throw_error(std::string(argument) + " '" + name + "' is not one of the core's");
 }
 
 template <std::size_t N>
@@ -98,7 +103,7 @@ struct sample {
 sample sample_of(const emscripten::val& x, const emscripten::val& censored) {
   sample s{emscripten::vecFromJSArray<double>(x), nullptr};
   const std::size_t n = censored["length"].as<std::size_t>();
-  if (n != s.x.size()) throw std::invalid_argument("x and censored differ in length");
+  if (n != s.x.size()) throw_error("x and censored differ in length");
   s.censored.reset(new bool[n > 0 ? n : 1]);
   for (std::size_t i = 0; i < n; ++i) s.censored[i] = censored[i].as<bool>();
   return s;
@@ -144,7 +149,7 @@ emscripten::val censored_limits(const std::string& statistic, const emscripten::
                                 const std::string& side, const std::string& method,
                                 int replicates, double seed) {
   if (!(seed >= 0 && seed <= 9007199254740992.0 && seed == std::floor(seed))) {
-    throw std::invalid_argument("the seed must be a whole number from 0 to 2^53");
+    throw_error("the seed must be a whole number from 0 to 2^53");
   }
   land::censored_options o;
   o.conf = conf;

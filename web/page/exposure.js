@@ -136,7 +136,7 @@
     Object.assign(result, { exceedance: f.estimate, exceedanceUcl: f.upper,
                             en689: { decision: "none", u_r: NaN, u_t: NaN } });
     result.sentences.unshift(
-      [`EN 689, test: `, decisionPart("none"), `. The test reads the measured results; ` +
+      ["EN 689: ", decisionPart("none"), ". Its tests read measured results, and " +
        `${summary.nondetects} of the ${summary.n} are below a detection limit.`],
       exceedanceSentence(action, conf, f.estimate, f.upper));
     return result;

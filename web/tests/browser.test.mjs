@@ -908,6 +908,8 @@ test("non-detects: <0.5 in the box and in a CSV column, the method, the fit and 
       await choose(page, "CSV file with groups");
       await field(page, "CSV text").fill("site,conc\nA,<1\nA,0.7\nA,1.5\nA,<3\nA,2\nA,4\n" +
                                          "B,3.2\nB,1.1\nB,7.5\nB,2.4\nB,0.9\n");
+      await page.locator("#value-column option").first().waitFor({ state: "attached" });
+      assert.equal(await field(page, "Value column").inputValue(), "1");
       await compute(page);
       const row = page.locator('tr[data-group="A"]');
       await row.locator('[data-result="method"]').waitFor();
