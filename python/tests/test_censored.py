@@ -210,7 +210,8 @@ def test_masks_and_nan_policy_apply_to_the_samples_with_non_detects():
     with_nan = np.array(WORKED_X + [np.nan])
     for x, nd, policy in ((masked, WORKED_ND + [False], "propagate"),
                           (WORKED_X + [99.0], flags_masked, "propagate"),
-                          (with_nan, WORKED_ND + [False], "omit")):
+                          (with_nan, WORKED_ND + [False], "omit"),
+                          (with_nan, WORKED_ND + [True], "omit")):  # a NaN is missing, flagged or not
         res = quiet(velbrook.land_ci, x, censored=nd, method="ros-land", nan_policy=policy)
         assert bits(res.confidence_interval()) == bits(ref.confidence_interval())
     res = quiet(velbrook.land_ci, np.array([WORKED_X + [1.0], WORKED_X + [np.nan]]).T,

@@ -108,16 +108,18 @@ def samples(x: Any, censored: Any, nan_policy: str, axis: Any) -> Samples:
     shape = np.atleast_1d(values).shape
     flag, flag_mask = flags(censored, shape)
     # A detection limit must be a positive finite number too: said as such before the
-    # values' own check would call it a value.
+    # values' own check would call it a value. A NaN is missing, flagged or not, and goes
+    # the way of nan_policy.
+    x_values = np.atleast_1d(values)
     with np.errstate(invalid="ignore"):
-        bad = (flag & ~flag_mask & ~np.atleast_1d(x_mask)
-               & ~((np.atleast_1d(values) > 0) & np.isfinite(np.atleast_1d(values))))
+        bad = (flag & ~flag_mask & ~np.atleast_1d(x_mask) & ~np.isnan(x_values)
+               & ~((x_values > 0) & np.isfinite(x_values)))
     if bad.any():
         i = int(np.flatnonzero(bad)[0])
         raise ValueError(f"'x' must hold positive finite detection limits where 'censored' is "
                          f"True, but {_checks.index_text('x', shape, i)} is "
-                         f"{float(np.atleast_1d(values).flat[i])!r}")
-    masked = np.ma.masked_array(np.atleast_1d(values), np.atleast_1d(x_mask) | flag_mask)
+                         f"{float(x_values.flat[i])!r}")
+    masked = np.ma.masked_array(x_values, np.atleast_1d(x_mask) | flag_mask)
     found = _samples.samples(masked, nan_policy, axis)
     ax = _checks.axis(axis, len(shape))
     moved = flag if ax is None else np.moveaxis(flag, ax, -1)

@@ -212,10 +212,10 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
         return land_result(n, ybar, s, mu_b, confidence_level, alternative, method, names,
                            form)
 
+    opts = _censored.options(nondetect_method, replicates, seed)
     if censored is None:
         n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
         return today(n, ybar, s, names, Form(n.shape == ()))
-    opts = _censored.options(nondetect_method, replicates, seed)
     complete_only = None
     if mu_a is not None:
         complete_only = ("'mu': Land's exact test needs complete samples; with non-detects "
