@@ -81,6 +81,15 @@ def native_stub():
             lines.append(f"def {name}() -> None: ...")
     lines += [f"{name}: float" for name in public_constants()]
     lines += ["status_names: tuple[str, ...]", "status_causes: tuple[str, ...]"]
+    # The functions of a whole sample with non-detects (ext/samples.cpp), and their names.
+    lines += ["def censored_mle(x: ArrayLike, censored: ArrayLike) -> dict[str, Any]: ...",
+              "def censored_ros(x: ArrayLike, censored: ArrayLike) -> dict[str, Any]: ...",
+              "def censored_limits(statistic: str, x: ArrayLike, censored: ArrayLike, "
+              "parameter: float = ..., conf: float = ..., side: str = ..., method: str = ..., "
+              "replicates: int = ..., seed: int = ...) -> dict[str, Any]: ...",
+              "censored_methods: tuple[str, ...]", "limit_sides: tuple[str, ...]",
+              "default_censored_method: str", "default_replicates: int", "min_replicates: int",
+              "max_replicates: int", "default_seed: int", "min_detected: int"]
     return "\n".join(lines) + "\n"
 
 
@@ -138,10 +147,11 @@ if jobs > 1:
 
 native = Extension(
     "velbrook.native",
-    [os.path.join("ext", "native.cpp")] + core_sources,
+    [os.path.join("ext", "native.cpp"), os.path.join("ext", "samples.cpp")] + core_sources,
     include_dirs=[core, numpy.get_include()],
     # A changed header or function list rebuilds every object: the sources include them all.
-    depends=[os.path.join(core, name) for name in core_files if not name.endswith(".cpp")],
+    depends=[os.path.join(core, name) for name in core_files if not name.endswith(".cpp")]
+    + [os.path.join("ext", "samples.h")],
     language="c++",
     # The same optimisation as the native library's own build, so the numbers are the same.
     extra_compile_args=["-std=c++17", "-O2"],

@@ -29,6 +29,9 @@ BUILD=$build JOBS=$jobs bash web/build.sh --tests
 # The native build's share of the comparison below runs meanwhile.
 "$build/web-test/calls-native" > "$build/web-test/calls-native.jsonl" &
 calls_pid=$!
+# The functions of a sample with non-detects on the driver's fixed samples, in both builds.
+"$build/web-test/calls-native" --censored > "$build/web-test/censored-native.jsonl"
+node --no-experimental-fetch "$build/web-test/calls.js" --censored > "$build/web-test/censored-wasm.jsonl"
 
 suite=$build/wasm/native_tests.js
 mapfile -t tests < <(node --no-experimental-fetch "$suite" --gtest_list_tests |

@@ -1,4 +1,5 @@
-// velbrook.native: every public function of the C++ core as a NumPy ufunc.
+// velbrook.native: every public function of the C++ core as a NumPy ufunc, and the
+// functions of a whole sample with non-detects (samples.cpp) as plain functions.
 //
 // The functions come from land_functions.def, expanded here: a function of doubles becomes
 // a ufunc with one loop (one double output for a double, two for a pair of doubles such as
@@ -31,6 +32,7 @@
 #include <utility>
 
 #include "land.h"
+#include "samples.h"
 
 namespace {
 
@@ -659,7 +661,8 @@ PyModuleDef module_def = {
     "function answers NaN. A checked function (lognormal_estimate, H_checked, the *_checked\n"
     "limits and p-values) adds the code of each value's status, named by status_names and\n"
     "worded by status_causes; the constants of land.h (max_resolved_level, pvalue_floor, ...)\n"
-    "are attributes too.",
+    "are attributes too. The functions of a sample with non-detects (censored_mle,\n"
+    "censored_ros, censored_limits) take whole arrays and return dicts.",
     -1, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
@@ -679,7 +682,8 @@ PyMODINIT_FUNC PyInit_native() {
   if (PyErr_Occurred()) return nullptr;
   PyObject* module = PyModule_Create(&module_def);
   if (!module) return nullptr;
-  if (add_all(module) < 0 || add_constants_and_statuses(module) < 0) {
+  if (add_all(module) < 0 || add_constants_and_statuses(module) < 0 ||
+      add_sample_functions(module) < 0) {
     Py_DECREF(module);
     return nullptr;
   }

@@ -47,6 +47,12 @@ SPECIAL = {"lognormal_power_greater": {"ratio": 2.0},
 UNREAD = {"en689_test": {"largest"}}
 
 
+# The functions of a whole sample with non-detects, bound by hand, and their constants.
+SAMPLE_FUNCTIONS = {"censored_mle", "censored_ros", "censored_limits", "censored_methods",
+                    "limit_sides", "default_censored_method", "default_replicates",
+                    "min_replicates", "max_replicates", "default_seed", "min_detected"}
+
+
 def ordinary(name, args):
     values = {**ORDINARY, **SPECIAL.get(name, {})}
     return [values[a] for a in args]
@@ -56,7 +62,7 @@ def test_the_binding_has_every_function_of_the_list_and_nothing_else():
     public = {name for name in dir(native) if not name.startswith("_")}
     assert public == ({name for name, _, _ in FUNCTIONS} | set(CONSTANTS)
                       | {"status_names", "status_causes", "en689_decisions",
-                         "en689_preliminary_fractions"})
+                         "en689_preliminary_fractions"} | SAMPLE_FUNCTIONS)
     for name, kind, args in FUNCTIONS:
         f = getattr(native, name)
         if kind in OUTPUTS:

@@ -316,7 +316,7 @@ BAD = [
     (velbrook.land_ci, (CONC,), {"alternative": ["less"]},
      "'alternative' must be one of 'two-sided', 'less' or 'greater'"),
     (velbrook.land_ci, (CONC,), {"method": "exact"},
-     "'method' must be one of 'equal-tailed' or 'umpu'"),
+     "'method' must be one of 'equal-tailed', 'umpu', 'mle-bootstrap' or 'ros-land'"),
     (velbrook.land_ci, (CONC,), {"method": "umpu", "alternative": "less"},
      "'method' 'umpu' is a two-sided interval: use alternative='two-sided'"),
     (velbrook.land_ci, (CONC,), {"mu": 0},

@@ -43,6 +43,7 @@
 
   const FORMATS = {
     n: (x) => String(x),
+    nondetects: (x) => String(x),
     meanlog: (x) => formatNumber(x, 6),
     sdlog: (x) => formatNumber(x, 6),
     estimate: (x) => formatNumber(x, 7),

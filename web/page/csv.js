@@ -4,7 +4,7 @@
 (function (V) {
   "use strict";
 
-  const { InputError, parseNumber, THOUSANDS_OR_DECIMAL, ambiguousComma, measurement,
+  const { InputError, parseNumber, THOUSANDS_OR_DECIMAL, ambiguousComma, isNonDetect, reading,
           omittable } = V.input;
 
   const LINE_BREAK = /\r\n|\r|\n/g;
@@ -107,7 +107,8 @@
       for (let j = 0; j < numeric.length; j++) {
         if (!numeric[j]) continue;
         const cell = (cells[j] || "").trim();
-        numeric[j] = cell !== "" && !Number.isNaN(parseNumber(cell, decimalComma));
+        const number = isNonDetect(cell) ? cell.replace(/^(nd\s*)?<=?\s*/i, "") : cell;
+        numeric[j] = number !== "" && !Number.isNaN(parseNumber(number, decimalComma));
       }
     }, progress);
     if (names === null) return { header: [], group: -1, value: -1 };
@@ -117,7 +118,8 @@
     return { header: names, group, value };
   }
 
-  // The groups of a CSV text, in the order they first appear, each with its measurements.
+  // The groups of a CSV text, in the order they first appear, each with its measurements
+  // and, in `censored`, which of them are the detection limits of non-detects ("<0.5").
   // groupColumn is -1 for a file without groups. With `omit`, rows whose value is empty or
   // not a number are left out and listed in `omitted`, each with its line. In a file
   // separated by semicolons or tabs a comma is a decimal mark, unless every comma of the
@@ -154,14 +156,15 @@
       if (token === "") {
         throw new InputError(field, `line ${line}: there is no value in the column '${names[valueColumn]}'`);
       }
-      const value = measurement(token, parsed, `line ${line}`, field);
+      const read = reading(token, decimalComma, `line ${line}`, field);
       const name = groupColumn >= 0 ? (cells[groupColumn] || "").trim() : names[valueColumn];
       let group = groups.get(name);
       if (!group) {
-        group = { name, values: [], firstLine: line };
+        group = { name, values: [], censored: [], firstLine: line };
         groups.set(name, group);
       }
-      group.values.push(value);
+      group.values.push(read.value);
+      group.censored.push(read.censored);
     }, progress);
     if (rows === 0) {
       throw new InputError(field, "the CSV needs a header row and at least one row of data");

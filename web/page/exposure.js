@@ -114,6 +114,34 @@
     return result;
   }
 
+  // The exposure statistics of a sample with non-detects: the percentile's and, with an
+  // action level, the exceedance fraction's upper limits from the core's censored methods
+  // (`limits(m, summary, settings, statistic, parameter, side)`), their estimates from the
+  // censored fit; EN 689's test reads measured results, so it is not given.
+  function censoredExposure(m, summary, settings, limits) {
+    const { conf, percentile: p = DEFAULT_PERCENTILE, action } = settings;
+    const name = percentileName(p);
+    const notes = [];
+    const note = V.statistics.noteTaker(m, notes);
+    const at = `for n = ${summary.n} with ${summary.nondetects} non-detects at confidence ` +
+      formatLevel(conf);
+    const q = limits(m, summary, settings, "percentile", p, "upper");
+    note(`upper limit of the ${name}`, { value: q.upper, cause: q.upper_cause }, at);
+    const result = { p, name, percentile: q.estimate, percentileUcl: q.upper, notes,
+                     sentences: [percentileSentence(name, conf, q.estimate, q.upper)] };
+    if (action === null) return result;
+    const f = limits(m, summary, settings, "exceedance", action, "upper");
+    note(`upper limit of the fraction above ${formatNumber(action)}`,
+         { value: f.upper, cause: f.upper_cause }, at);
+    Object.assign(result, { exceedance: f.estimate, exceedanceUcl: f.upper,
+                            en689: { decision: "none", u_r: NaN, u_t: NaN } });
+    result.sentences.unshift(
+      ["EN 689: ", decisionPart("none"), ". Its tests read measured results, and " +
+       `${summary.nondetects} of the ${summary.n} are below a detection limit.`],
+      exceedanceSentence(action, conf, f.estimate, f.upper));
+    return result;
+  }
+
   // What EN 689's decisions of several groups are, in one sentence: how many groups take
   // each decision, in the words for one group and for several.
   function en689GroupsSentence(results, action) {
@@ -129,5 +157,5 @@
       `${results.length} groups, ${parts.join(", ")}.`;
   }
 
-  V.exposure = { exposureResult, en689GroupsSentence, sentenceText };
+  V.exposure = { exposureResult, censoredExposure, en689GroupsSentence, sentenceText };
 })(self.Velbrook = self.Velbrook || {});

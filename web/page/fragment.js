@@ -15,7 +15,8 @@
   const FIELDS = {
     limits: { data: "measurements", csv: "csv-text", n: "summary-n", meanlog: "summary-meanlog",
               sdlog: "summary-sdlog", gm: "summary-gm", gsd: "summary-gsd", conf: "conf",
-              interval: "interval", action: "action", percentile: "percentile" },
+              interval: "interval", action: "action", percentile: "percentile",
+              method: "nd-method" },
     planning: { side: "plan-side", gsd: "plan-gsd", ratio: "plan-ratio", conf: "plan-conf",
                 n: "plan-n", power: "plan-power" },
   };
@@ -26,7 +27,7 @@
     const ofSelect = (id) => [...$(id).options].map((option) => option.value);
     return tab === "limits"
       ? { source: ofRadios("source"), scale: ofRadios("scale"), interval: ofSelect("interval"),
-          omit: ["0", "1"] }
+          method: ofSelect("nd-method"), omit: ["0", "1"] }
       : { plan: ofRadios("plan"), side: ofSelect("plan-side") };
   }
 
@@ -48,7 +49,7 @@
         $("limits-status").textContent = "The data come from a file: a link to this page " +
           "keeps the settings only.";
       }
-      for (const key of [...used[source], "conf", "interval", "action", "percentile"]) {
+      for (const key of [...used[source], "conf", "interval", "action", "percentile", "method"]) {
         const v = $(FIELDS.limits[key]).value;
         if (v.length > FRAGMENT_DATA_LIMIT) {
           $("limits-status").textContent = "The data are too long to keep in the page's address: " +

@@ -54,19 +54,42 @@
     return commas;
   }
 
-  // A value below a detection limit as laboratories write it: "<0.5", "< 0.5", "<=0.5".
+  // A value below a detection limit as laboratories write it: "<0.5", "< 0.5", "<=0.5",
+  // "ND<0.5" ("nd" in any case); the detection limit follows the sign.
+  const NON_DETECT = /^(nd\s*)?<=?\s*/i;
   function isNonDetect(token) {
-    return token.startsWith("<");
+    return NON_DETECT.test(token);
+  }
+
+  // The detection limit of a non-detect, checked: a finite positive number.
+  function detectionLimit(token, decimalComma, where, field) {
+    const text = token.replace(NON_DETECT, "");
+    const value = parseNumber(text, decimalComma);
+    if (Number.isNaN(value)) {
+      throw new InputError(field, `${where}: '${token}' has no detection limit that is a ` +
+        "number: write a value below a detection limit as <0.5");
+    }
+    if (!(Number.isFinite(value) && value > 0) || roundsToZero(text, value)) {
+      throw new InputError(field, `${where}: the detection limit of '${token}' must be a ` +
+        "positive finite number");
+    }
+    return value;
+  }
+
+  // One entry as {value, censored}: a measurement, or the detection limit of a non-detect
+  // (censored true).
+  function reading(token, decimalComma, where, field) {
+    if (isNonDetect(token)) {
+      return { value: detectionLimit(token, decimalComma, where, field), censored: true };
+    }
+    return { value: measurement(token, parseNumber(token, decimalComma), where, field),
+             censored: false };
   }
 
   // Checks one measurement and returns it: a number, finite and positive. `where` names the
   // value for the messages: its position among the measurements (counted from 1, as R
   // counts x[9]) and its line, or the line of a CSV row.
   function measurement(token, value, where, field) {
-    if (isNonDetect(token)) {
-      throw new InputError(field, `${where}: '${token}' is a value below a detection limit; ` +
-        "non-detects are not yet supported, so remove it or give a measured value");
-    }
     if (Number.isNaN(value)) {
       throw new InputError(field, `${where}: '${token}' is not a number (to leave out ` +
         "the entries that are not numbers, tick the box below the data)");
@@ -91,29 +114,35 @@
   }
 
   // The measurements pasted into the text area: one a line, or separated by commas, tabs,
-  // spaces or semicolons; blank lines and empty cells are passed over. A "<" standing alone
-  // goes with the value after it ("< 0.5"). With `omit`, entries that are not numbers are
-  // left out and listed in `omitted`, each with its position and line. Decimal commas that
-  // could all be thousands separators ("1,000", "2,500") are refused: the two readings
-  // differ a thousandfold.
+  // spaces or semicolons; blank lines and empty cells are passed over. A non-detect ("<0.5",
+  // "ND<0.5") gives its detection limit, flagged in `censored`; a "<" or an "ND" standing
+  // alone goes with what follows it ("< 0.5", "ND < 0.5"). With `omit`, entries that are not
+  // numbers are left out and listed in `omitted`, each with its position and line.
+  // Decimal commas that could all be thousands separators ("1,000", "2,500") are refused:
+  // the two readings differ a thousandfold.
   function parseMeasurements(text, field = "measurements", omit = false) {
     const cells = [];
     text.split(/\r\n|\r|\n/).forEach((content, i) => {
       const tokens = content.split(/[\s;]+/).filter((token) => token !== "");
       for (let k = 0; k < tokens.length; k++) {
-        const joined = /^<=?$/.test(tokens[k]) && k + 1 < tokens.length;
-        cells.push({ token: joined ? `${tokens[k]} ${tokens[++k]}` : tokens[k], line: i + 1 });
+        let token = tokens[k];
+        if (/^nd$/i.test(token) && k + 1 < tokens.length && tokens[k + 1].startsWith("<")) {
+          token = `${token}${tokens[++k]}`;
+        }
+        if (/^(nd)?<=?$/i.test(token) && k + 1 < tokens.length) token = `${token} ${tokens[++k]}`;
+        cells.push({ token, line: i + 1 });
       }
     });
     const decimalComma = usesDecimalComma(cells.map((c) => c.token));
     const values = [];
+    const censored = [];
     const lines = [];
     const omitted = [];
     let index = 0;
     let ambiguous = null;  // the first value whose comma may separate thousands
     let settled = false;   // a comma that can only be a decimal one
     for (const { token, line } of cells) {
-      const parts = decimalComma || isNonDetect(token) ? [token] : token.split(",");
+      const parts = decimalComma ? [token] : token.split(",");
       for (const part of parts) {
         if (part === "") continue;
         index++;
@@ -126,7 +155,9 @@
           omitted.push({ token: part, index, line });
           continue;
         }
-        values.push(measurement(part, value, `measurement ${index} (line ${line})`, field));
+        const read = reading(part, decimalComma, `measurement ${index} (line ${line})`, field);
+        values.push(read.value);
+        censored.push(read.censored);
         lines.push(line);
       }
     }
@@ -137,7 +168,7 @@
         `${ambiguousComma(part)}; write the measurements without thousands separators, ` +
         "or with decimal points");
     }
-    return { values, lines, decimalComma, omitted };
+    return { values, censored, lines, decimalComma, omitted };
   }
 
   // ---------------------------------------------------------------------------------------
@@ -215,8 +246,8 @@
   }
 
   V.input = {
-    InputError, parseNumber, THOUSANDS_OR_DECIMAL, ambiguousComma, isNonDetect, measurement,
-    omittable, parseMeasurements, parseField, parsePositive, parseSummaries, parseLevel,
+    InputError, parseNumber, THOUSANDS_OR_DECIMAL, ambiguousComma, isNonDetect, detectionLimit,
+    reading, measurement, omittable, parseMeasurements, parseField, parsePositive, parseSummaries, parseLevel,
     parseChoice,
   };
 })(self.Velbrook = self.Velbrook || {});

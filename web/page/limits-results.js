@@ -29,9 +29,34 @@
     lastRun = null;
   }
 
+  // The rows of a sample with non-detects: the count of them, the method and the censored
+  // fit, the estimate from it and the bootstrap's Monte Carlo error.
+  function censoredList(run, r) {
+    const c = r.censored;
+    const { list, row } = resultRows();
+    row("Sample size n", value("n", r.n, FORMATS.n));
+    row("Values below a detection limit", value("nondetects", c.nondetects, FORMATS.n));
+    const method = element("span", c.methodText +
+      (c.method === "mle_bootstrap" ? ` (${c.replicates} replicates, seed ${c.seed})` : ""));
+    method.dataset.result = "method";
+    method.dataset.value = c.method;
+    row("Method of the limits", method);
+    row("Mean of the logs, censored maximum likelihood fit", value("meanlog", r.meanlog, FORMATS.meanlog));
+    row("SD of the logs, censored maximum likelihood fit", value("sdlog", r.sdlog, FORMATS.sdlog));
+    row("Estimate of the mean, exp(mean + SD²/2) of the fit", value("estimate", r.estimate, FORMATS.estimate));
+    if (c.method === "mle_bootstrap") {
+      for (const side of run.choice.sides) {
+        row(`Monte Carlo standard error of the ${side} limit`,
+            value(`mc-error-${side}`, c.mcError[side], (x) => formatNumber(x, 3)));
+      }
+    }
+    return list;
+  }
+
   function resultList(run) {
     const choice = run.choice;
     const r = run.groups[0].result;
+    if (r.censored) return censoredList(run, r);
     const { list, row } = resultRows();
     row("Sample size n", value("n", r.n, FORMATS.n));
     row("Mean of the logs", value("meanlog", r.meanlog, FORMATS.meanlog));
@@ -63,8 +88,10 @@
       columns.push(["p-value", "p-value"], ["en689", "EN 689"],
                    ["exceedance_ucl", `Fraction above ${formatNumber(action)}, upper limit`]);
     }
-    columns.push(["percentile_ucl", `${name}, upper limit`], ["n", "n"],
-                 ["meanlog", "Mean of logs"], ["sdlog", "SD of logs"], ["estimate", "Estimate"],
+    columns.push(["percentile_ucl", `${name}, upper limit`], ["n", "n"]);
+    const censored = run.groups.some((g) => g.result.censored);
+    if (censored) columns.push(["nondetects", "Non-detects"], ["method", "Method"]);
+    columns.push(["meanlog", "Mean of logs"], ["sdlog", "SD of logs"], ["estimate", "Estimate"],
                  ["percentile", name]);
     if (action !== null) columns.push(["exceedance", `Fraction above ${formatNumber(action)}`]);
     for (const side of choice.sides) {
@@ -83,14 +110,22 @@
       tr.append(name);
       const r = g.result;
       const e = r.exposure;
-      const field = { n: r.n, meanlog: r.meanlog, sdlog: r.sdlog, estimate: r.estimate,
+      const field = { n: r.n, nondetects: r.censored ? r.censored.nondetects : 0,
+                      meanlog: r.meanlog, sdlog: r.sdlog, estimate: r.estimate,
                       lcl: r.lcl, ucl: r.ucl, "p-value": r.pValue, percentile: e.percentile,
                       percentile_ucl: e.percentileUcl, exceedance: e.exceedance,
                       exceedance_ucl: e.exceedanceUcl };
       for (const [key] of columns) {
         const td = tr.insertCell();
         if (key.startsWith("h-")) {
-          td.append(value("h", r.h[key.slice(2)], FORMATS.h));
+          td.append(r.censored ? element("span", "—") : value("h", r.h[key.slice(2)], FORMATS.h));
+        } else if (key === "method") {
+          const method = r.censored ? r.censored.method : "exact";
+          const span = element("span", { mle_bootstrap: "bootstrap", ros_land: "ROS-Land",
+                                         exact: "exact" }[method]);
+          span.dataset.result = "method";
+          span.dataset.value = method;
+          td.append(span);
         } else if (key === "en689") {
           td.append(decision(e.en689.decision));
         } else {
@@ -125,6 +160,13 @@
     const nodes = [];
     for (const g of groups) {
       const prefix = run.groups.length > 1 ? `Group ${g.name}: ` : "";
+      const c = g.result.censored;
+      if (c) {
+        // The warning that the limits are approximate, stronger past half non-detects.
+        const warning = element("p", prefix + c.warning, c.mostly ? "warning strong" : "warning");
+        warning.dataset.result = "warning";
+        nodes.push(warning);
+      }
       if (g.result.sentence && run.groups.length === 1) {
         nodes.push(element("p", g.result.sentence, "sentence"));
       }
@@ -179,6 +221,9 @@
     } else {
       $("qq-plot").closest("figure").hidden = true;  // summaries have no data to plot
     }
+    // Land's H is that of complete samples: a sample with non-detects has none to plot.
+    $("h-plot").closest("figure").hidden = Boolean(r.censored);
+    if (r.censored) return;
     $("h-plot").textContent = "Drawing…";
     const message = await calculator.run("curve", {
       interval: run.settings.interval, n: r.n, conf: run.settings.conf, s: r.sdlog,
@@ -206,6 +251,7 @@
       node.className = "limit";
       headline.append(node);
     });
+    if (r.censored) headline.append(" (approximate, with values below a detection limit)");
   }
 
   function showResults(message) {

@@ -51,6 +51,7 @@
       interval: $("interval").value,
       action: $("action").value,
       percentile: $("percentile").value,
+      method: $("nd-method").value,
       version: VERSION,
     };
   }

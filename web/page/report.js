@@ -29,11 +29,16 @@
   // EN 689's decision with its two figures (empty without an action level).
   const EXPOSURE_COLUMNS = ["percentile_level", "percentile", "percentile_ucl", "exceedance",
                             "exceedance_ucl", "en689_decision", "en689_u_r", "en689_u_t"];
+  // Last, the non-detects: their count, the method of the limits (the core's name: exact
+  // for a group without them) and the limits' Monte Carlo standard errors. With non-detects
+  // meanlog and sdlog are the censored fit's.
+  const CENSORED_COLUMNS = ["nondetects", "limits_method", "lcl_mc_error", "ucl_mc_error"];
 
   // The results as CSV, one row a group, numbers to their last digit; the settings go in
   // the columns after the results, and the exposure statistics after them.
   function resultsCsv(run) {
-    const head = [...CSV_COLUMNS, "interval", "conf_level", "action_level", ...EXPOSURE_COLUMNS];
+    const head = [...CSV_COLUMNS, "interval", "conf_level", "action_level", ...EXPOSURE_COLUMNS,
+                  ...CENSORED_COLUMNS];
     const lines = [head.join(",")];
     for (const g of run.groups) {
       const r = g.result;
@@ -42,7 +47,11 @@
                   r.ucl, r.pValue, run.settings.interval, run.settings.conf,
                   run.settings.action === null ? undefined : run.settings.action,
                   e.p, e.percentile, e.percentileUcl, e.exceedance, e.exceedanceUcl,
-                  e.en689?.decision, e.en689?.u_r, e.en689?.u_t]
+                  e.en689?.decision, e.en689?.u_r, e.en689?.u_t,
+                  r.censored ? r.censored.nondetects : 0,
+                  r.censored ? r.censored.method : "exact",
+                  r.censored && r.lcl !== undefined ? r.censored.mcError.lower : undefined,
+                  r.censored && r.ucl !== undefined ? r.censored.mcError.upper : undefined]
         .map(csvCell).join(","));
     }
     return lines.join("\n") + "\n";
@@ -52,15 +61,22 @@
   function report(run, version) {
     const s = run.settings;
     const choice = INTERVALS[s.interval];
+    const censored = run.groups.some((g) => g.result.censored);
     const lines = [
-      "Land's exact confidence limits for a lognormal mean",
+      censored ? "Confidence limits for a lognormal mean, with values below a detection limit"
+        : "Land's exact confidence limits for a lognormal mean",
       `Computed by Velbrook ${version} (WebAssembly build, in the browser)`,
-      `Method: ${percent(s.conf)} ${choice.label}, Land's exact method`,
+      `Method: ${percent(s.conf)} ${choice.label}, Land's exact method` +
+        (censored ? "; with non-detects, the method for them below" : ""),
       `Data: ${run.source}`,
     ];
     for (const g of run.groups) {
       const r = g.result;
       if (run.groups.length > 1) lines.push("", `Group ${g.name}`);
+      if (r.censored) {
+        lines.push(...censoredLines(r, s));
+        continue;
+      }
       lines.push(`  n = ${r.n}, mean of logs = ${formatNumber(r.meanlog)}, SD of logs = ${formatNumber(r.sdlog)}`);
       lines.push(`  Estimate of the mean (minimum-variance unbiased): ${formatResult(r.estimate)}`);
       const hs = choice.sides.length === 1 ? formatResult(r.h[choice.sides[0]])
@@ -76,6 +92,30 @@
       for (const note of [...r.notes, ...r.exposure.notes]) lines.push(`  ${note}`);
     }
     return lines.join("\n") + "\n";
+  }
+
+  // One group with non-detects in the report: the count, the method, the fit, the limits
+  // with their Monte Carlo error, the warning and the exposure statistics.
+  function censoredLines(r, s) {
+    const c = r.censored;
+    const lines = [
+      `  n = ${r.n}, of which ${c.nondetects} below a detection limit`,
+      `  Method for non-detects: ${c.methodText}` +
+        (c.method === "mle_bootstrap" ? ` (${c.replicates} replicates, seed ${c.seed})` : ""),
+      `  Censored maximum likelihood fit: mean of logs = ${formatNumber(r.meanlog)}, SD of ` +
+        `logs = ${formatNumber(r.sdlog)}`,
+      `  Estimate of the mean, from the fit: ${formatResult(r.estimate)}`,
+      `  ${limitStatement(s.interval, s.conf)}: ${limitsText(r, s.interval)}`,
+    ];
+    if (c.method === "mle_bootstrap") {
+      const sides = INTERVALS[s.interval].sides;
+      lines.push(`  Monte Carlo standard error: ` +
+        sides.map((side) => formatNumber(c.mcError[side], 3)).join(", "));
+    }
+    lines.push(`  ${c.warning}`);
+    for (const parts of r.exposure.sentences) lines.push(`  ${sentenceText(parts)}`);
+    for (const note of [...r.notes, ...r.exposure.notes]) lines.push(`  ${note}`);
+    return lines;
   }
 
   V.report = { csvCell, resultsCsv, report };

@@ -7,6 +7,8 @@
   "use strict";
 
   const { InputError } = V.input;
+  // Detected values a sample with non-detects needs, as the core's min_detected.
+  const MIN_DETECTED = 3;
   const { INTERVALS } = V;
   const { formatNumber, formatLevel, formatP, percent } = V.format;
 
@@ -51,8 +53,13 @@
 
   // n, the mean and the standard deviation of the logarithms of a sample, and its largest
   // value (for EN 689's preliminary test), with the messages of a sample too small or without
-  // spread. `where` says which sample, for the messages.
-  function summarise(values, field, where = "") {
+  // spread. `where` says which sample, for the messages. A sample with non-detects (true in
+  // `censored`: the value is a detection limit) is kept whole, {n, values, censored,
+  // nondetects}, for the core, which summarises it by its censored fit; it needs at least 3
+  // detected values, not all equal.
+  function summarise(values, field, where = "", censored = []) {
+    const nondetects = censored.filter(Boolean).length;
+    if (nondetects > 0) return censoredSample(values, censored, nondetects, field, where);
     const n = values.length;
     if (n < 3) {
       throw new InputError(field, `${where}at least 3 measurements are needed; ` +
@@ -72,6 +79,23 @@
     let largest = values[0];
     for (const v of values) if (v > largest) largest = v;
     return { n, meanlog, sdlog, logs, largest };
+  }
+
+  function censoredSample(values, censored, nondetects, field, where) {
+    const detected = values.filter((v, i) => !censored[i]);
+    const minimum = MIN_DETECTED;
+    if (detected.length < minimum) {
+      throw new InputError(field, `${where}at least ${minimum} detected values are needed ` +
+        `beside the ${nondetects} below a detection limit; ` +
+        `${detected.length === 0 ? "none was" : `only ${detected.length} ` +
+          (detected.length === 1 ? "was" : "were")} given`);
+    }
+    if (detected.every((v) => v === detected[0])) {
+      throw new InputError(field, `${where}the ${detected.length} detected values are all ` +
+        "equal: at least 2 distinct ones are needed to fit the values below the detection " +
+        "limits");
+    }
+    return { n: values.length, values, censored, nondetects };
   }
 
   // Land's H of each limit, {lower, upper} (a one-sided choice has one of them): the limit
@@ -144,8 +168,65 @@
     };
   }
 
+  // The core's names of the methods for non-detects, by the page's, and what each does.
+  const CENSORED_METHODS = { "mle-bootstrap": "mle_bootstrap", "ros-land": "ros_land" };
+  const METHOD_TEXT = {
+    mle_bootstrap: "parametric bootstrap of the censored maximum likelihood fit",
+    ros_land: "Land's exact method on the sample completed by robust regression on order " +
+      "statistics (ROS)",
+  };
+  // The side of the limits by the interval chosen (the UMPU interval needs a complete
+  // sample, which the worker says before asking).
+  const SIDES = { upper: "upper", lower: "lower", "equal-tailed": "two_sided" };
+
+  // The core's limits of a statistic of a sample with non-detects at the settings: the
+  // bootstrap at the core's default replicates and seed, as Python's default call.
+  function censoredLimits(m, summary, settings, statistic, parameter, side) {
+    return m.censored_limits(statistic, summary.values, summary.censored, parameter,
+                             settings.conf, side, CENSORED_METHODS[settings.method],
+                             m.default_replicates, m.default_seed);
+  }
+
+  // One sample with non-detects: the limits of the mean by the method chosen, the censored
+  // fit, the method, the count of non-detects and the warning that the limits are
+  // approximate in the core's words; the exposure statistics' upper limits the same way.
+  function censoredResult(m, summary, settings) {
+    const { n, nondetects } = summary;
+    const { conf, interval, action } = settings;
+    const choice = INTERVALS[interval];
+    const notes = [];
+    const note = noteTaker(m, notes);
+    const r = censoredLimits(m, summary, settings, "mean", NaN, SIDES[interval]);
+    const at = `for n = ${n} with ${nondetects} non-detects at confidence ${formatLevel(conf)}`;
+    const limits = { lower: { value: r.lower, cause: r.lower_cause },
+                     upper: { value: r.upper, cause: r.upper_cause } };
+    for (const side of choice.sides) note(`${side} limit`, limits[side], at);
+    const which = choice.sides.length === 2 ? "interval" : `${choice.sides[0]} limit`;
+    const result = {
+      n, meanlog: r.fit.meanlog, sdlog: r.fit.sdlog, estimate: r.estimate, h: {},
+      lcl: choice.sides.includes("lower") ? r.lower : undefined,
+      ucl: choice.sides.includes("upper") ? r.upper : undefined, notes,
+      censored: {
+        nondetects, method: r.method, methodText: METHOD_TEXT[r.method],
+        replicates: r.method === "mle_bootstrap" ? m.default_replicates : undefined,
+        seed: r.method === "mle_bootstrap" ? m.default_seed : undefined,
+        mcError: { lower: r.lower_mc_error, upper: r.upper_mc_error },
+        warning: `The ${which} ${m.status_cause(r.warning)}.`,
+        mostly: m.status_name(r.warning) === "mostly_censored",
+      },
+    };
+    if (action !== null) {
+      result.pValue = NaN;
+      notes.push("Land's exact test needs measured values: with values below a detection " +
+        "limit there is no p-value.");
+    }
+    result.exposure = V.exposure.censoredExposure(m, summary, settings, censoredLimits);
+    return result;
+  }
+
   // One sample's results, its exposure statistics (with notes of their own) among them.
   function landResult(m, summary, settings) {
+    if (summary.censored) return censoredResult(m, summary, settings);
     const { n, meanlog, sdlog } = summary;
     const { conf, interval, action } = settings;
     const choice = INTERVALS[interval];
@@ -182,5 +263,6 @@
     return result;
   }
 
-  V.statistics = { fsum, summarise, landH, noteTaker, landResult, pValueSentence, groupsSentence };
+  V.statistics = { fsum, summarise, landH, noteTaker, landResult, censoredResult,
+                   pValueSentence, groupsSentence, MIN_DETECTED };
 })(self.Velbrook = self.Velbrook || {});

@@ -74,21 +74,30 @@ function samples(input, text, id) {
     const list = groups.map((g) => ({
       name: g.name,
       summary: V.statistics.summarise(g.values, "csv-text",
-                                      `group '${g.name}' (from line ${g.firstLine}): `),
+                                      `group '${g.name}' (from line ${g.firstLine}): `,
+                                      g.censored),
     }));
     const count = list.reduce((total, g) => total + g.summary.n, 0);
+    const below = groups.reduce((total, g) => total + g.censored.filter(Boolean).length, 0);
     const file = input.csvFile ? ` file '${input.csvFile.name}'` : "";
     return { source: `CSV${file}, ${plural(count, "measurement")} in ${plural(list.length, "group")}` +
-               leftOut(omitted, (o) => `line ${o.line}`), list };
+               nonDetects(below) + leftOut(omitted, (o) => `line ${o.line}`), list };
   }
   if (input.source !== "raw") throw new Error(`unknown source of data '${input.source}'`);
-  const { values, decimalComma, omitted } = V.input.parseMeasurements(input.measurements,
-                                                                      "measurements", input.omit);
-  const summary = V.statistics.summarise(values, "measurements");
+  const { values, censored, decimalComma, omitted } =
+    V.input.parseMeasurements(input.measurements, "measurements", input.omit);
+  const summary = V.statistics.summarise(values, "measurements", "", censored);
   return { source: `${plural(values.length, "measurement")} pasted` +
              (decimalComma ? " (read with a decimal comma)" : "") +
+             nonDetects(censored.filter(Boolean).length) +
              leftOut(omitted, (o) => `measurement ${o.index}, line ${o.line}`),
            list: [{ name: "measurements", summary }] };
+}
+
+// How many values are below a detection limit, for the line that says where the data came
+// from.
+function nonDetects(count) {
+  return count === 0 ? "" : `, ${count} of them below a detection limit`;
 }
 
 // What the omit choice left out, for the line that says where the data came from.
@@ -100,20 +109,27 @@ function leftOut(omitted, where) {
 
 function settings(input) {
   const { parseLevel, parsePositive, parseChoice } = V.input;
-  const [conf, action, interval, percentile] = checkAll([
+  const [conf, action, interval, percentile, method] = checkAll([
     () => parseLevel(input.conf, "conf", "the confidence level"),
     () => (String(input.action).trim() === "" ? null
       : parsePositive(input.action, "action", "the action level")),
     () => parseChoice(input.interval, Object.keys(V.INTERVALS), "interval", "the interval"),
     () => parseLevel(input.percentile, "percentile", "the percentile's level"),
+    () => parseChoice(input.method ?? "mle-bootstrap", ["mle-bootstrap", "ros-land"],
+                      "nd-method", "the method for non-detects"),
   ]);
-  return { conf, interval, action, percentile };
+  return { conf, interval, action, percentile, method };
 }
 
 // The data and the settings are checked together, so that both messages show at once.
 async function limits(m, input, id) {
   const text = input.source === "csv" ? await csvText(input) : "";
   const [given, chosen] = checkAll([() => samples(input, text, id), () => settings(input)]);
+  if (chosen.interval === "umpu" && given.list.some((g) => g.summary.censored)) {
+    throw Object.assign(new Error("invalid"), { errors: [{ field: "interval", message:
+      "the UMPU interval is Land's exact one, for measured values only: with values below a " +
+      "detection limit choose an upper, lower or equal-tailed limit" }] });
+  }
   const groups = [];
   const total = given.list.length;
   const progress = progressOf(id, "groups");

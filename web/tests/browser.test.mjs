@@ -250,7 +250,8 @@ test("bad input: the message beside the field, and no result left on the screen"
     // Values on one line are named by their position, as R names x[3].
     ["measurements", "0.82 3.9 0 12.6", "all measurements must be positive: measurement 3 (line 1) is 0"],
     ["measurements", "0.82 3.9 NA 12.6", "measurement 3 (line 1): 'NA' is not a number"],
-    ["measurements", "0.82\n3.9\n<0.5\n12.6", "measurement 3 (line 3): '<0.5' is a value below a detection limit; non-detects are not yet supported"],
+    ["measurements", "0.82\n3.9\n<0\n12.6", "measurement 3 (line 3): the detection limit of '<0' must be a positive finite number"],
+    ["measurements", "<1\n<1\n3.9\n12.6", "at least 3 detected values are needed beside the 2 below a detection limit; only 2 were given"],
     ["measurements", "4.2\n5.1", "at least 3 measurements are needed"],
     ["measurements", "3\n3\n3\n3", "all 4 measurements are equal"],
     ["conf", "1.5", "the confidence level must lie strictly between 0 and 1"],
@@ -359,10 +360,10 @@ test("the omit choice leaves out entries that are not numbers and says which", a
   near(await result(again, "ucl"), R.data_less.ucl, 1e-12, "upper limit from the link");
   assert.ok(await again.getByLabel(/Leave out entries that are not numbers/).isChecked());
   await again.close();
-  // A value below a detection limit is not left out.
+  // A value below a detection limit is not left out: it is a non-detect.
   await field(page, "Measurements").fill(`${text}\n<0.5`);
   await compute(page);
-  await page.locator("#measurements-error").filter({ hasText: "non-detects are not yet supported" }).waitFor();
+  await page.locator(".summary-line").filter({ hasText: "16 measurements pasted, 1 of them below a detection limit; left out" }).waitFor();
   await page.close();
 });
 
@@ -852,4 +853,87 @@ test("opened as a file, with nothing fetched from anywhere", async () => {
   const foreign = requests.filter((url) => !url.startsWith(server.url) &&
                                            !/^(blob|data|file):/.test(url));
   assert.deepEqual(foreign, []);
+});
+
+// Non-detects typed as laboratories write them: the fit, the method and the warning, with the
+// limits of the same data in Python (the same core at the same seed); the CSV's column of
+// them; screenshots on a desktop and a phone.
+const WORKED_TEXT = "<1\n< 1\n0.7\n1.5\nND<3\n2\n4\n5\n8\nnd < 10";
+const SURVREG_WORKED = { meanlog: 0.49886683954050526, sdlog: 1.0010601977001019 };
+// ROS by hand (doc/non-detects.md): the completed sample's mean and SD of the logs.
+const ROS_WORKED = { meanlog: 0.550572213783591, sdlog: 0.906938310580542 };
+
+test("non-detects: <0.5 in the box and in a CSV column, the method, the fit and the warning; screenshots", async () => {
+  for (const [name, viewport] of [["desktop", { width: 1280, height: 900 }],
+                                  ["phone", { width: 390, height: 844 }]]) {
+    const page = await open();
+    await page.setViewportSize(viewport);
+    await choose(page, "Type or paste measurements");
+    await field(page, "Measurements").fill(WORKED_TEXT);
+    await field(page, "Action level (optional)").fill("12");
+    await compute(page);
+    await page.locator('#headline [data-result="ucl"]').waitFor();
+    assert.match(await page.locator("#headline").textContent(),
+                 /^95% upper confidence limit for the mean: [\d.]+ \(approximate, with values below a detection limit\)$/);
+    assert.equal(await result(page, "nondetects"), 4);
+    near(await result(page, "meanlog"), SURVREG_WORKED.meanlog, 1e-12, "the fit's mean of the logs");
+    near(await result(page, "sdlog"), SURVREG_WORKED.sdlog, 1e-12, "the fit's SD of the logs");
+    assert.equal(await page.locator('[data-result="method"]').getAttribute("data-value"), "mle_bootstrap");
+    const warning = page.locator('[data-result="warning"]');
+    assert.equal(await warning.textContent(),
+                 "The upper limit is approximate: with values below a detection limit Land's method is not exact.");
+    assert.equal(await warning.getAttribute("class"), "warning");
+    await page.locator(".summary-line").filter({ hasText: "10 measurements pasted, 4 of them below a detection limit" }).waitFor();
+    assert.ok(await page.locator("#h-plot").evaluate((node) => node.closest("figure").hidden));
+    if (name === "desktop") {
+      // ROS-Land: Land's limit of the sample completed by hand.
+      await field(page, "Method for non-detects").selectOption("ros-land");
+      await compute(page);
+      await page.locator('[data-result="method"][data-value="ros_land"]').waitFor();
+      near(await result(page, "ucl"), m.lognormal_ucl(10, ROS_WORKED.meanlog, ROS_WORKED.sdlog, 0.95),
+           1e-12, "ROS-Land's upper limit");
+      // A link keeps the method.
+      assert.match(page.url(), /&method=ros-land/);
+      await field(page, "Method for non-detects").selectOption("mle-bootstrap");
+      // More than half of them: the warning is stronger.
+      await field(page, "Measurements").fill("<2\n<2\n<2\n<2\n<2\n<2\n0.7\n2.5\n4\n9");
+      await compute(page);
+      await page.locator('[data-result="warning"].strong').filter({ hasText: "resting mostly on the model" }).waitFor();
+      // The UMPU interval is refused with non-detects, beside its field.
+      await field(page, "Interval").selectOption("umpu");
+      await compute(page);
+      await page.locator("#interval-error").filter({ hasText: "the UMPU interval is Land's exact one" }).waitFor();
+      await field(page, "Interval").selectOption("upper");
+      // A CSV with a column of them: a group with non-detects and one without.
+      await choose(page, "CSV file with groups");
+      await field(page, "CSV text").fill("site,conc\nA,<1\nA,0.7\nA,1.5\nA,<3\nA,2\nA,4\n" +
+                                         "B,3.2\nB,1.1\nB,7.5\nB,2.4\nB,0.9\n");
+      await page.locator("#value-column option").first().waitFor({ state: "attached" });
+      assert.equal(await field(page, "Value column").inputValue(), "1");
+      await compute(page);
+      const row = page.locator('tr[data-group="A"]');
+      await row.locator('[data-result="method"]').waitFor();
+      assert.equal(await row.locator('[data-result="nondetects"]').getAttribute("data-value"), "2");
+      assert.equal(await page.locator('tr[data-group="B"] [data-result="method"]').getAttribute("data-value"), "exact");
+      await page.locator(".warning").filter({ hasText: /^Group A: The upper limit is approximate/ }).waitFor();
+      // Group B is a complete sample: Land's exact limit.
+      const logs = [3.2, 1.1, 7.5, 2.4, 0.9].map(Math.log);
+      const ybar = logs.reduce((a, b) => a + b) / 5;
+      const sd = Math.sqrt(logs.reduce((a, y) => a + (y - ybar) ** 2, 0) / 4);
+      near(await result(page, "ucl", page.locator('tr[data-group="B"]')),
+           m.lognormal_ucl(5, ybar, sd, 0.95), 1e-13, "group B's exact limit");
+    } else {
+      await page.locator("#results").scrollIntoViewIfNeeded();
+    }
+    await page.evaluate(() => scrollTo(0, document.getElementById("results").offsetTop - 8));
+    if (name === "desktop") {
+      await choose(page, "Type or paste measurements");
+      await field(page, "Measurements").fill(WORKED_TEXT);
+      await compute(page);
+      await page.locator('#headline [data-result="ucl"]').waitFor();
+    }
+    await page.screenshot({ path: join(build, "web-test", `non-detects-${name}.png`) });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });

@@ -11,6 +11,16 @@
 // NaN and the infinities as the strings "NaN", "Infinity", "-Infinity".
 //
 // Usage: calls [number of calls, 2000 by default]
+//        calls --censored                the functions of a sample with non-detects on a
+//                                        fixed set of samples (below), a call a line:
+//                                        {"f": "censored_limits", "statistic", "x",
+//                                        "censored", "parameter", "conf", "side", "method",
+//                                        "replicates", "seed", "y": [estimate, lower, upper,
+//                                        lower_cause, upper_cause, lower_mc_error,
+//                                        upper_mc_error, meanlog, sdlog, loglik, nondetects,
+//                                        warning], "used": the method that gave them}, and
+//                                        {"f": "censored_ros", "x", "censored", "y":
+//                                        [positions..., completed..., intercept, slope]}
 //        calls --replay < calls.jsonl    makes the same calls again, from their arguments
 //        calls --time < calls.jsonl      times them: for each function, the fastest of three
 //                                        rounds of its calls, and their evaluations
@@ -25,6 +35,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -274,9 +285,120 @@ void time_calls(const std::vector<function>& functions) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// Samples with non-detects
+
+struct censored_sample {
+  std::vector<double> x;
+  std::vector<int> nd;  // 1 where x is a detection limit
+};
+
+// Several limits with one above every detected value, one limit, 70% non-detects, none,
+// values in the thousands, and a larger sample with three limits drawn from the generator.
+std::vector<censored_sample> censored_samples() {
+  std::vector<censored_sample> samples = {
+      {{1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10}, {1, 1, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {{0.2, 0.2, 0.35, 0.2, 0.51, 0.2, 0.27, 1.9, 0.2, 0.73, 0.44, 3.1},
+       {1, 1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0}},
+      {{2, 2, 2.5, 5, 4, 2, 5, 9, 2, 5}, {1, 1, 0, 1, 0, 1, 1, 0, 1, 1}},
+      {{3.2, 1.1, 7.5, 2.4, 0.9, 4.4}, {0, 0, 0, 0, 0, 0}},
+      {{1200, 850, 3100, 2000, 640, 5200, 500, 990}, {1, 0, 0, 1, 0, 0, 1, 0}},
+  };
+  censored_sample drawn;
+  const double limits[] = {0.5, 1, 2};
+  for (int i = 0; i < 30; ++i) {
+    const double value = log_uniform(0.05, 20), limit = limits[i % 3];
+    drawn.x.push_back(value < limit ? limit : value);
+    drawn.nd.push_back(value < limit);
+  }
+  samples.push_back(drawn);
+  return samples;
+}
+
+void write_sample(const censored_sample& s) {
+  std::fputs("\"x\": [", stdout);
+  for (std::size_t i = 0; i < s.x.size(); ++i) {
+    if (i) std::fputs(", ", stdout);
+    write_number(s.x[i]);
+  }
+  std::fputs("], \"censored\": [", stdout);
+  for (std::size_t i = 0; i < s.nd.size(); ++i) std::printf("%s%d", i ? ", " : "", s.nd[i]);
+  std::fputs("]", stdout);
+}
+
+void write_values(const std::vector<double>& y) {
+  std::fputs("\"y\": [", stdout);
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    if (j) std::fputs(", ", stdout);
+    write_number(y[j]);
+  }
+  std::fputs("]", stdout);
+}
+
+// Each sample's ROS, and its limits of each statistic by each method, side and seed.
+void censored_calls() {
+  static const char* methods[] = {"exact", "ros_land", "mle_bootstrap"};
+  static const char* sides[] = {"upper", "lower", "two_sided"};
+  for (const censored_sample& s : censored_samples()) {
+    const std::size_t n = s.x.size();
+    std::unique_ptr<bool[]> flags(new bool[n]);
+    for (std::size_t i = 0; i < n; ++i) flags[i] = s.nd[i] != 0;
+    const land::ros_fit r = land::censored_ros(s.x.data(), flags.get(), n);
+    std::fputs("{\"f\": \"censored_ros\", ", stdout);
+    write_sample(s);
+    std::vector<double> y = r.position;
+    y.insert(y.end(), r.completed.begin(), r.completed.end());
+    y.insert(y.end(), {r.intercept, r.slope, r.meanlog, r.sdlog});
+    std::fputs(", ", stdout);
+    write_values(y);
+    std::fputs("}\n", stdout);
+    // The exceedance fraction of a limit near the sample's median.
+    std::vector<double> sorted = s.x;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[n / 2];
+    for (const char* statistic : {"mean", "percentile", "exceedance"}) {
+      const double parameter = statistic[0] == 'm' ? NAN : statistic[0] == 'p' ? 0.95 : median;
+      for (int method : {1, 2}) {
+        for (int side : {0, 2}) {
+          for (const auto& [replicates, seed] :
+               std::vector<std::pair<int, std::uint64_t>>{{5000, 1}, {1000, 20250101}}) {
+            if (method == 1 && seed != 1) continue;  // ROS-Land draws nothing
+            land::censored_options o;
+            o.method = static_cast<land::censored_method>(method);
+            o.side = static_cast<land::limit_side>(side);
+            o.replicates = replicates;
+            o.seed = seed;
+            const land::censored_limits l =
+                statistic[0] == 'm' ? land::censored_mean_limits(s.x.data(), flags.get(), n, o)
+                : statistic[0] == 'p'
+                    ? land::censored_percentile_limits(s.x.data(), flags.get(), n, parameter, o)
+                    : land::censored_exceedance_limits(s.x.data(), flags.get(), n, parameter, o);
+            std::printf("{\"f\": \"censored_limits\", \"statistic\": \"%s\", ", statistic);
+            write_sample(s);
+            std::fputs(", \"parameter\": ", stdout);
+            write_number(parameter);
+            std::printf(", \"conf\": 0.95, \"side\": \"%s\", \"method\": \"%s\", "
+                        "\"replicates\": %d, \"seed\": %llu, ",
+                        sides[side], methods[method], replicates,
+                        static_cast<unsigned long long>(seed));
+            write_values({l.estimate, l.lower, l.upper, code(l.lower_cause), code(l.upper_cause),
+                          l.lower_mc_error, l.upper_mc_error, l.fit.meanlog, l.fit.sdlog,
+                          l.fit.loglik, static_cast<double>(l.nondetects), code(l.warning)});
+            std::printf(", \"used\": \"%s\"}\n", methods[static_cast<int>(l.method)]);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--censored") == 0) {
+    censored_calls();
+    return 0;
+  }
   const std::vector<function> functions = all_functions();
   if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) {
     for (const auto& [f, x] : read_calls(functions)) write_call(f->name, x, f->call(x));

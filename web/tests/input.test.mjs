@@ -52,23 +52,60 @@ test("bad measurements: the message names the value by its position, its line an
     ["1\nInfinity\n3", "measurement 2 (line 2): 'Infinity' is not a number"],
     ["1 2\nNA 4", "measurement 3 (line 2): 'NA' is not a number"],
     ["1\n1e999\n3", "measurement 2 (line 2): '1e999' is too large to be a measurement"],
-    ["1, 2, <0.5", "measurement 3 (line 1): '<0.5' is a value below a detection limit"],
-    ["1\n2\n< 0,5\n4", "measurement 3 (line 3): '< 0,5' is a value below a detection limit"],
+    // A non-detect's detection limit must be a positive number.
+    ["1, 2, <abc", "measurement 3 (line 1): '<abc' has no detection limit that is a number"],
+    ["1\n2\n< 0\n4", "measurement 3 (line 3): the detection limit of '< 0' must be a positive finite number"],
+    ["1\n2\nND<-1\n4", "measurement 3 (line 3): the detection limit of 'ND<-1' must be a positive"],
+    ["1\n2\n<1e999\n4", "measurement 3 (line 3): the detection limit of '<1e999' must be a positive"],
+    ["1\n2\n<1e-400\n4", "measurement 3 (line 3): the detection limit of '<1e-400' must be a positive"],
+    ["1\n2\nND\n4", "measurement 3 (line 3): 'ND' is not a number"],
   ];
   for (const [text, want] of cases) {
     const got = message(() => S.parseMeasurements(text));
     assert.equal(got.field, "measurements", JSON.stringify(text));
     assert.ok(got.message.startsWith(want), `${JSON.stringify(text)}: ${got.message}`);
   }
-  // Each message says what to do: not a number, the omit choice; a non-detect, that it is
-  // not yet supported.
+  // Each message says what to do: not a number, the omit choice.
   assert.match(message(() => S.parseMeasurements("1\nNA\n3")).message, /to leave out the entries that are not numbers, tick the box/);
-  assert.match(message(() => S.parseMeasurements("1\n<0.5\n3")).message, /non-detects are not yet supported/);
   const small = message(() => S.summarise(S.parseMeasurements("4.1\n5.2").values, "measurements"));
   assert.match(small.message, /^at least 3 measurements are needed; only 2 were given$/);
   assert.match(message(() => S.summarise([], "measurements")).message, /none were given/);
   assert.match(message(() => S.summarise([5, 5, 5], "measurements")).message,
                /all 3 measurements are equal/);
+});
+
+test("non-detects as laboratories write them: the detection limit, flagged", () => {
+  const cases = [
+    ["<0.5", 0.5], ["< 0.5", 0.5], ["<=0.5", 0.5], ["<= 0.5", 0.5], ["ND<0.5", 0.5],
+    ["nd<0.5", 0.5], ["Nd< 0.5", 0.5], ["ND <0.5", 0.5], ["ND < 0.5", 0.5], ["ND<  2e-3", 2e-3],
+  ];
+  for (const [token, limit] of cases) {
+    const got = S.parseMeasurements(`1.5
+${token}
+3`);
+    assert.deepEqual([got.values, got.censored], [[1.5, limit, 3], [false, true, false]], token);
+  }
+  // On one line with commas, and with decimal commas (no comma separates the values).
+  const line = S.parseMeasurements("<1, 0.7, < 3,2, ND<10");
+  assert.deepEqual([line.values, line.censored], [[1, 0.7, 3, 2, 10], [true, false, true, false, true]]);
+  const decimal = S.parseMeasurements("<0,5\n1,25\n< 0,4\n3");
+  assert.deepEqual([decimal.values, decimal.censored, decimal.decimalComma],
+                   [[0.5, 1.25, 0.4, 3], [true, false, true, false], true]);
+  // The omit choice never leaves one out.
+  const kept = S.parseMeasurements("1\nNA\n<0.5\n2", "measurements", true);
+  assert.deepEqual([kept.values, kept.censored], [[1, 0.5, 2], [false, true, false]]);
+  // A CSV column of them is a column of values, each group with its flags.
+  const csv = "site,conc\nA,<0.5\nA,1.2\nB,ND<2\nA,3\nB,4\n";
+  assert.deepEqual(S.csvColumns(csv), { header: ["site", "conc"], group: 0, value: 1 });
+  assert.deepEqual(S.groupsFromCsv(csv, 0, 1).groups.map((g) => [g.name, g.values, g.censored]),
+                   [["A", [0.5, 1.2, 3], [true, false, false]], ["B", [2, 4], [true, false]]]);
+  // A sample with them needs 3 detected values, not all equal; without them it is the
+  // summary of a complete sample, as before.
+  assert.match(message(() => S.summarise([1, 2, 3, 4], "measurements", "", [true, true, false, false])).message,
+               /^at least 3 detected values are needed beside the 2 below a detection limit; only 2 were given$/);
+  assert.match(message(() => S.summarise([1, 2, 2, 2], "measurements", "", [true, false, false, false])).message,
+               /^the 3 detected values are all equal: at least 2 distinct ones are needed/);
+  assert.deepEqual(S.summarise([1, 2, 4], "m", "", [false, false, false]), S.summarise([1, 2, 4], "m"));
 });
 
 test("CSV files: groups in order of appearance, quoting, semicolons with decimal commas", () => {
@@ -90,7 +127,7 @@ test("CSV files: groups in order of appearance, quoting, semicolons with decimal
 test("bad CSV files: the message names the line", () => {
   const cases = [
     ["site,conc\nA,1\nA,n.d.\nA,3", "line 3: 'n.d.' is not a number (to leave out the entries that are not numbers, tick the box below the data)"],
-    ["site,conc\nA,1\nA,<0.5\nA,3", "line 3: '<0.5' is a value below a detection limit; non-detects are not yet supported, so remove it or give a measured value"],
+    ["site,conc\nA,1\nA,<0\nA,3", "line 3: the detection limit of '<0' must be a positive finite number"],
     ["site,conc\nA,1\nA,\nA,3", "line 3: there is no value in the column 'conc'"],
     ["site,conc\nA,1\nA,2\nA,0", "all measurements must be positive: line 4 is 0"],
     ["site,conc\n", "the CSV needs a header row and at least one row of data"],
@@ -106,9 +143,7 @@ test("the omit choice leaves out what is not a number, as na.rm does, and says w
   assert.deepEqual(pasted.omitted, [{ token: "NA", index: 2, line: 2 },
                                     { token: "n.d.", index: 4, line: 3 }]);
   assert.deepEqual(S.parseMeasurements("1\n2\n3", "measurements", true).omitted, []);
-  // A value below a detection limit is never left out, nor one that is not positive.
-  assert.match(message(() => S.parseMeasurements("1\nNA\n<0.5", "measurements", true)).message,
-               /^measurement 3 \(line 3\): '<0.5' is a value below a detection limit/);
+  // A value that is not positive is never left out.
   assert.match(message(() => S.parseMeasurements("1\nNA\n0", "measurements", true)).message,
                /^all measurements must be positive: measurement 3 \(line 3\) is 0$/);
   const csv = S.groupsFromCsv("site,conc\nA,1\nA,\nA,NA\nB,2\nA,3\n", 0, 1, "csv-text", true);

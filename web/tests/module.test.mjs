@@ -191,3 +191,65 @@ test("2,000 calls, and 20 of each checked function: the module equals its librar
               `${where(worstRelative)}`);
   assert.ok(worst.difference <= 1e-11, `${worst.f}(${worst.x}): ${worst.difference}`);
 });
+
+// The calls of calls.cpp --censored: the functions of a sample with non-detects on a few
+// samples (several limits, one, 70% non-detects, none, values in the thousands, a larger
+// sample with three limits), by each method, side and seed.
+function readCensored(file) {
+  const number = (v) => (typeof v === "string" ? Number(v) : v);
+  return readFileSync(join(build, "web-test", file), "utf8").trim().split("\n").map((line) => {
+    const call = JSON.parse(line);
+    return { ...call, x: call.x.map(number), y: call.y.map(number),
+             parameter: number(call.parameter), censored: call.censored.map(Boolean) };
+  });
+}
+
+function censoredValues(c) {
+  if (c.f === "censored_ros") {
+    const r = m.censored_ros(c.x, c.censored);
+    return [...r.position, ...r.completed, r.intercept, r.slope, r.meanlog, r.sdlog];
+  }
+  const r = m.censored_limits(c.statistic, c.x, c.censored, c.parameter, c.conf, c.side,
+                              c.method, c.replicates, c.seed);
+  assert.equal(r.method, c.used);
+  return [r.estimate, r.lower, r.upper, r.lower_cause, r.upper_cause, r.lower_mc_error,
+          r.upper_mc_error, r.fit.meanlog, r.fit.sdlog, r.fit.loglik, r.nondetects, r.warning];
+}
+
+test("samples with non-detects: the module equals its library bit for bit, the native build within rounding", () => {
+  const nativeCalls = readCensored("censored-native.jsonl");
+  const wasmCalls = readCensored("censored-wasm.jsonl");
+  assert.equal(wasmCalls.length, nativeCalls.length);
+  assert.ok(nativeCalls.some((c) => c.used === "mle_bootstrap") &&
+            nativeCalls.some((c) => c.used === "exact"), "every method was called");
+  let worst = 0;
+  nativeCalls.forEach((call, i) => {
+    const got = censoredValues(call);
+    assert.ok(got.every((v, j) => Object.is(v, wasmCalls[i].y[j])),
+              `${JSON.stringify(call)}: module ${got}, library under node ${wasmCalls[i].y}`);
+    // The same draws in both builds; exp, log and erfc that differ in their last bit move
+    // each value by a few units in its last places (measured: 9e-15 relative for the
+    // limits, 5e-14 for the Monte Carlo errors, the difference of two draws).
+    got.forEach((v, j) => {
+      const d = difference(v, call.y[j], "probability");
+      worst = Math.max(worst, d);
+      assert.ok(d <= (j === 5 || j === 6 ? 2e-13 : 5e-14), `${JSON.stringify(call)}: ${j}: ${v}, native ${call.y[j]}`);
+    });
+  });
+  console.log(`${nativeCalls.length} calls of a sample with non-detects; worst difference from ` +
+              `the native build ${worst.toExponential(2)} relative`);
+  // A bad name is an error naming the argument; a sample the core cannot take is NaN with
+  // its status.
+  assert.throws(() => m.censored_limits("median", [1, 2, 3], [false, false, false], NaN, 0.95,
+                                        "upper", "ros_land", 5000, 1), /statistic 'median'/);
+  assert.throws(() => m.censored_mle([1, 2, 3], [false]), /differ in length/);
+  const fit = m.censored_mle([1, 2, 3, 4], [true, true, false, false]);
+  assert.ok(Number.isNaN(fit.meanlog));
+  assert.equal(m.status_name(fit.cause), "too_few_detected");
+  const header = readFileSync(join(root, "src/land.h"), "utf8");
+  for (const name of ["default_replicates", "min_replicates", "max_replicates"]) {
+    assert.equal(m[name], Number(header.match(new RegExp(`constexpr int ${name} = (\\d+);`))[1]), name);
+  }
+  assert.equal(m.default_censored_method,
+               header.match(/default_censored_method = censored_method::(\w+);/)[1]);
+});

@@ -45,16 +45,18 @@ test("the report and the CSV carry the results and the version", () => {
                "90% equal-tailed two-sided confidence intervals for the means");
   const [head, row] = S.resultsCsv(run).trim().split("\n");
   assert.equal(head, "group,n,meanlog,sdlog,estimate,h_lower,h_upper,lcl,ucl,p_value,interval,conf_level,action_level," +
-               "percentile_level,percentile,percentile_ucl,exceedance,exceedance_ucl,en689_decision,en689_u_r,en689_u_t");
+               "percentile_level,percentile,percentile_ucl,exceedance,exceedance_ucl,en689_decision,en689_u_r,en689_u_t," +
+               "nondetects,limits_method,lcl_mc_error,ucl_mc_error");
   const cells = cellsOf(row);
   assert.equal(cells[0], '"a, b"');
   assert.equal(Number(cells[8]), result.ucl, "numbers to their last digit");
   assert.equal(cells[5], "", "no lower H for an upper limit");
   // The exposure statistics after the settings, numbers to their last digit too.
   const e = result.exposure;
-  assert.deepEqual(cells.slice(13).map((cell) => (cell === "non-compliance" ? cell : Number(cell))),
+  assert.deepEqual(cells.slice(13, 21).map((cell) => (cell === "non-compliance" ? cell : Number(cell))),
                    [0.95, e.percentile, e.percentileUcl, e.exceedance, e.exceedanceUcl,
                     "non-compliance", e.en689.u_r, e.en689.u_t]);
+  assert.deepEqual(cells.slice(21), ["0", "exact", "", ""], "a complete sample: no non-detects");
   assert.match(text, /\n  EN 689, statistical test: non-compliance\. With 15 results /);
   assert.match(text, /\n  The 95th percentile is estimated at 16\.10905; at 95% confidence it is at most 23\.87652\.\n/);
   // A p-value below the floor is written as below it, in the report as in the sentence.
@@ -62,6 +64,24 @@ test("the report and the CSV carry the results and the version", () => {
   const below = S.report({ source: "typed", settings: { conf: 0.95, interval: "lower", action: 1e-10 },
                            groups: [{ name: "x", result: tail }], pvalueFloor: 1e-300 }, "9.9.9");
   assert.match(below, /: p-value < 1e-300\n/);
+});
+
+test("with non-detects the report and the CSV carry their count, the method, the fit and the warning", () => {
+  const settings = { conf: 0.95, interval: "equal-tailed", action: null, percentile: 0.95,
+                     method: "mle-bootstrap" };
+  const x = [1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10];
+  const censored = [true, true, false, false, true, false, false, false, false, true];
+  const result = S.landResult(m, S.summarise(x, "measurements", "", censored), settings);
+  const run = { source: "typed", settings, groups: [{ name: "x", result }], pvalueFloor: 1e-300 };
+  const text = S.report(run, "9.9.9");
+  assert.match(text, /\n  n = 10, of which 4 below a detection limit\n/);
+  assert.match(text, /\n  Method for non-detects: parametric bootstrap of the censored maximum likelihood fit \(5000 replicates, seed 1\)\n/);
+  assert.match(text, /\n  Censored maximum likelihood fit: mean of logs = 0\.4988668, SD of logs = 1\.00106\n/);
+  assert.ok(text.includes(`\n  ${result.censored.warning}\n`), text);
+  const cells = cellsOf(S.resultsCsv(run).trim().split("\n")[1]);
+  assert.deepEqual([cells[7], cells[8]].map(Number), [result.lcl, result.ucl]);
+  assert.deepEqual(cells.slice(21), ["4", "mle_bootstrap", String(result.censored.mcError.lower),
+                                     String(result.censored.mcError.upper)]);
 });
 
 // OWASP's advice for CSV injection: a cell that begins with =, +, -, @, a tab or a carriage

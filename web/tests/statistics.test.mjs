@@ -159,3 +159,59 @@ test("a value beyond the double range is shown, with a note of its cause", () =>
   assert.deepEqual(tail.notes, [`The p-value ${cause("tail_below_resolution")}.`]);
   assert.match(tail.sentence, /the data show that the mean is above the action level 1e-10 \(p < 1e-300, below 0\.05\)\.$/);
 });
+
+// The worked example of doc/non-detects.md: <1, <1, 0.7, 1.5, <3, 2, 4, 5, 8, <10. Its ROS
+// by hand gives the completed logs' mean and SD; survival::survreg gives its censored fit.
+const WORKED = { x: [1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10],
+                 censored: [true, true, false, false, true, false, false, false, false, true] };
+const COMPLETED = { meanlog: 0.550572213783591, sdlog: 0.906938310580542 };
+const SURVREG = { meanlog: 0.49886683954050526, sdlog: 1.0010601977001019 };
+
+function censoredRun(x, censored, settings) {
+  const summary = S.summarise(x, "measurements", "", censored);
+  return S.landResult(m, summary, { conf: 0.95, interval: "upper", action: null, percentile: 0.95,
+                                    method: "mle-bootstrap", ...settings });
+}
+
+test("non-detects: ROS-Land is Land's method on the sample completed by hand, the fit survreg's", () => {
+  const r = censoredRun(WORKED.x, WORKED.censored, { method: "ros-land", action: 4 });
+  const { meanlog, sdlog } = COMPLETED;
+  assert.ok(Math.abs(r.ucl / m.lognormal_ucl(10, meanlog, sdlog, 0.95) - 1) < 1e-12, r.ucl);
+  assert.ok(Math.abs(r.exposure.percentileUcl / m.percentile_ucl(10, meanlog, sdlog, 0.95, 0.95) - 1) < 1e-12);
+  assert.ok(Math.abs(r.exposure.exceedanceUcl / m.exceedance_ucl(10, meanlog, sdlog, 4, 0.95) - 1) < 1e-12);
+  assert.ok(Math.abs(r.meanlog / SURVREG.meanlog - 1) < 1e-12 && Math.abs(r.sdlog / SURVREG.sdlog - 1) < 1e-12);
+  assert.ok(Math.abs(r.estimate / Math.exp(SURVREG.meanlog + SURVREG.sdlog ** 2 / 2) - 1) < 1e-12);
+  assert.equal(r.censored.method, "ros_land");
+  assert.equal(r.censored.nondetects, 4);
+  // Land's test is that of complete samples: no p-value, and no EN 689 decision.
+  assert.ok(Number.isNaN(r.pValue));
+  assert.match(r.notes.join(" "), /with values below a detection limit there is no p-value/);
+  assert.equal(r.exposure.en689.decision, "none");
+  // Two-sided: the equal-tailed limits of the completed sample.
+  const two = censoredRun(WORKED.x, WORKED.censored, { method: "ros-land", interval: "equal-tailed" });
+  const exact = m.lognormal_interval_equal_tailed(10, meanlog, sdlog, 0.95);
+  assert.ok(Math.abs(two.lcl / exact.lower - 1) < 1e-12 && Math.abs(two.ucl / exact.upper - 1) < 1e-12);
+});
+
+test("non-detects: the bootstrap by default, its Monte Carlo error, and the warning growing past half", () => {
+  const r = censoredRun(WORKED.x, WORKED.censored, {});
+  assert.equal(r.censored.method, "mle_bootstrap");
+  assert.deepEqual([r.censored.replicates, r.censored.seed], [m.default_replicates, m.default_seed]);
+  assert.ok(r.censored.mcError.upper > 0 && r.censored.mcError.upper < 0.2 * r.ucl);
+  assert.equal(r.censored.warning, `The upper limit ${cause("censored_approximate")}.`);
+  assert.equal(r.censored.mostly, false);
+  // Half of them is not more than half; six of ten is.
+  const x = [0.5, 0.5, 0.5, 1.2, 0.8, 2.6, 0.5, 3.1, 0.5, 1.7];
+  const half = [true, true, true, false, false, false, true, false, true, false];
+  assert.equal(censoredRun(x, half, { method: "ros-land" }).censored.mostly, false);
+  const most = censoredRun(x, [true, true, true, false, true, false, true, false, true, false],
+                           { method: "ros-land", interval: "equal-tailed" });
+  assert.equal(most.censored.warning, `The interval ${cause("mostly_censored")}.`);
+  assert.equal(most.censored.mostly, true);
+  // Without non-detects the result is a complete sample's, as before.
+  const flags = [false, false, false, false, false];
+  const values = [3.2, 1.1, 7.5, 2.4, 0.9];
+  assert.deepEqual(censoredRun(values, flags, { action: 3 }),
+                   S.landResult(m, S.summarise(values, "m"), { conf: 0.95, interval: "upper",
+                                                              action: 3, percentile: 0.95 }));
+});

@@ -13,8 +13,9 @@ from typing import Any, List, Optional, Tuple
 import numpy as np
 from numpy.typing import ArrayLike
 
-from . import _checks, _compute, _samples, _vectorised, native
-from ._exposure_format import PRELIMINARY_METHOD, STATISTICAL_METHOD
+from . import _censored, _checks, _compute, _samples, _vectorised, native
+from ._exposure_format import (PRELIMINARY_METHOD, STATISTICAL_METHOD, fraction_name,
+                               percentile_name)
 from ._exposure_results import (EN689Result, ExceedanceResult, PercentileResult,
                                 exceedance_result, percentile_result)
 from ._format import format_level, format_number
@@ -168,7 +169,9 @@ def percentile_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike, p:
 
 def percentile_ci(x: ArrayLike, p: float = 0.95, confidence_level: float = 0.95,
                   alternative: str = "less", nan_policy: str = "propagate",
-                  axis: Optional[int] = 0) -> PercentileResult:
+                  axis: Optional[int] = 0, censored: Optional[ArrayLike] = None,
+                  method: str = _censored.DEFAULT_METHOD, seed: Optional[int] = None,
+                  replicates: Optional[int] = None) -> PercentileResult:
     """Exact confidence limits for a percentile of the lognormal distribution of a sample, or
     of each slice of an array of samples: by default the 95% upper confidence limit of the
     95th percentile, which is also the upper tolerance limit of 95% coverage.
@@ -188,6 +191,13 @@ def percentile_ci(x: ArrayLike, p: float = 0.95, confidence_level: float = 0.95,
     nan_policy : {"propagate", "omit", "raise"}, optional
     axis : int or None, optional
         As for :func:`land_ci`.
+    censored : array_like of bool, optional
+        True where ``x`` holds a detection limit (a non-detect): as for :func:`land_ci`.
+    method : {"mle-bootstrap", "ros-land"}, optional
+        The method of the limits of a sample with non-detects (default "mle-bootstrap");
+        a complete sample gets the exact limits whatever the method.
+    seed, replicates : int, optional
+        The bootstrap's stream and replicates, as for :func:`land_ci`.
 
     Returns
     -------
@@ -208,9 +218,18 @@ def percentile_ci(x: ArrayLike, p: float = 0.95, confidence_level: float = 0.95,
     nan_policy = _checks.choice(nan_policy, "nan_policy", _checks.NAN_POLICIES)
     p = _level(p, "p")
     confidence_level, alternative = _options(confidence_level, alternative)
-    n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
-    return percentile_result(n, ybar, s, p, confidence_level, alternative, names,
-                             Form(n.shape == ()))
+    opts = _censored.options(method, replicates, seed)
+
+    def today(n: np.ndarray, ybar: np.ndarray, s: np.ndarray, names: Any,
+              form: Form) -> PercentileResult:
+        return percentile_result(n, ybar, s, p, confidence_level, alternative, names, form)
+
+    if censored is None:
+        n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
+        return today(n, ybar, s, names, Form(n.shape == ()))
+    return _censored.result(x, censored, nan_policy, axis, "percentile", p,
+                            f" of the {percentile_name(p)}", confidence_level, alternative,
+                            opts, today, lambda **fields: PercentileResult(p=p, **fields))
 
 
 def exceedance_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
@@ -261,7 +280,9 @@ def exceedance_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
 
 def exceedance_ci(x: ArrayLike, limit: Optional[float] = None, confidence_level: float = 0.95,
                   alternative: str = "less", nan_policy: str = "propagate",
-                  axis: Optional[int] = 0) -> ExceedanceResult:
+                  axis: Optional[int] = 0, censored: Optional[ArrayLike] = None,
+                  method: str = _censored.DEFAULT_METHOD, seed: Optional[int] = None,
+                  replicates: Optional[int] = None) -> ExceedanceResult:
     """Exact confidence limits for the exceedance fraction of a lognormal sample, the share of
     exposures above a limit, or of each slice of an array of samples: by default its 95%
     upper confidence limit.
@@ -272,7 +293,7 @@ def exceedance_ci(x: ArrayLike, limit: Optional[float] = None, confidence_level:
         The sample, as for :func:`land_ci`.
     limit : float
         The exposure limit, on the scale of the data: a positive finite number.
-    confidence_level, alternative, nan_policy, axis
+    confidence_level, alternative, nan_policy, axis, censored, method, seed, replicates
         As for :func:`percentile_ci`.
 
     Returns
@@ -295,9 +316,18 @@ def exceedance_ci(x: ArrayLike, limit: Optional[float] = None, confidence_level:
     nan_policy = _checks.choice(nan_policy, "nan_policy", _checks.NAN_POLICIES)
     limit = _positive(limit, "limit", LIMIT_WHAT, LIMIT_MISSING)
     confidence_level, alternative = _options(confidence_level, alternative)
-    n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
-    return exceedance_result(n, ybar, s, limit, confidence_level, alternative, names,
-                             Form(n.shape == ()))
+    opts = _censored.options(method, replicates, seed)
+
+    def today(n: np.ndarray, ybar: np.ndarray, s: np.ndarray, names: Any,
+              form: Form) -> ExceedanceResult:
+        return exceedance_result(n, ybar, s, limit, confidence_level, alternative, names, form)
+
+    if censored is None:
+        n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
+        return today(n, ybar, s, names, Form(n.shape == ()))
+    return _censored.result(x, censored, nan_policy, axis, "exceedance", limit,
+                            f" of the {fraction_name(limit)}", confidence_level, alternative,
+                            opts, today, lambda **fields: ExceedanceResult(limit=limit, **fields))
 
 
 def en689_test(x: ArrayLike, oelv: Optional[float] = None, nan_policy: str = "propagate",

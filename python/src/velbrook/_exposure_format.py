@@ -11,7 +11,7 @@ from typing import Any, Callable, List, Optional
 import numpy as np
 
 from . import native
-from ._format import (confidence_statement, format_number, format_value, limit_columns,
+from ._format import (censored_report, confidence_statement, format_number, format_value, limit_columns,
                       limit_lines, shown_groups, table)
 
 # The significant digits of the figures of EN 689's report, as R prints them (digits - 3).
@@ -60,6 +60,8 @@ def limits_report(result: Any, label: Callable[[int], Optional[str]], method: st
     estimate. One group reads as R prints it; several give one row each."""
     statement = confidence_statement(result.confidence_level, result.alternative,
                                      "equal-tailed", quantity)
+    if result._censored is not None:
+        return censored_report(result, label, quantity, statement)
     low, high = (_flat(v) for v in result.confidence_interval())
     n, meanlog, sdlog, estimate = (_flat(v) for v in (result.n, result.meanlog, result.sdlog,
                                                       result.estimate))

@@ -44,7 +44,11 @@ class _Limits:
         """
         if confidence_level is None:
             return self._interval
-        low, high = self._limits(_checks.confidence_level(confidence_level))
+        level = _checks.confidence_level(confidence_level)
+        censored = getattr(self, "_censored", None)
+        if censored is not None:
+            return ConfidenceInterval(*censored.limits(level, self.alternative))
+        low, high = self._limits(level)
         return ConfidenceInterval(self._groups.form(low, "low"), self._groups.form(high, "high"))
 
 
@@ -67,6 +71,8 @@ class PercentileResult(_Limits):
         The level of the percentile (0.95 for the 95th).
     alternative, confidence_level
         The arguments the result was computed with ("two.sided" is stored as "two-sided").
+    fit, nondetects, limits_method, mc_error
+        Given ``censored``: as for :class:`LandResult`; None otherwise.
 
     ``print(result)`` gives a report laid out as the R package prints it, the limit named
     for its side, its level and the percentile. A result pickles.
@@ -94,6 +100,13 @@ class PercentileResult(_Limits):
     confidence_level: float
     _interval: ConfidenceInterval = dataclasses.field(repr=False)
     _groups: Groups = dataclasses.field(repr=False)
+    # Samples given with ``censored``: the censored fit, the count of non-detects, the method
+    # that gave the limits and their Monte Carlo standard errors (None otherwise).
+    fit: Any = None
+    nondetects: Any = None
+    limits_method: Any = None
+    mc_error: Any = None
+    _censored: Any = dataclasses.field(default=None, repr=False)
 
     def _limits(self, level: float) -> Tuple[np.ndarray, np.ndarray]:
         g = self._groups
@@ -126,6 +139,8 @@ class ExceedanceResult(_Limits):
         The exposure limit, on the scale of the data.
     alternative, confidence_level
         The arguments the result was computed with.
+    fit, nondetects, limits_method, mc_error
+        Given ``censored``: as for :class:`LandResult`; None otherwise.
 
     Examples
     --------
@@ -144,6 +159,13 @@ class ExceedanceResult(_Limits):
     confidence_level: float
     _interval: ConfidenceInterval = dataclasses.field(repr=False)
     _groups: Groups = dataclasses.field(repr=False)
+    # Samples given with ``censored``: the censored fit, the count of non-detects, the method
+    # that gave the limits and their Monte Carlo standard errors (None otherwise).
+    fit: Any = None
+    nondetects: Any = None
+    limits_method: Any = None
+    mc_error: Any = None
+    _censored: Any = dataclasses.field(default=None, repr=False)
 
     def _limits(self, level: float) -> Tuple[np.ndarray, np.ndarray]:
         g = self._groups

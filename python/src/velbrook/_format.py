@@ -143,6 +143,9 @@ def land_report(result: Any, label: Callable[[int], Optional[str]]) -> str:
     """The report of a LandResult: its method, its summaries, the test against mu with its
     hypothesis, the limits named for what they are, and the estimate. One group reads as
     R prints a land_htest; several give one row each."""
+    if result._censored is not None:
+        return censored_report(result, label, "mean", confidence_statement(
+            result.confidence_level, result.alternative, "equal-tailed"))
     test = result.mu is not None
     method = ("Land's exact test and confidence interval for a lognormal mean" if test
               else "Land's exact confidence interval for a lognormal mean")
@@ -207,4 +210,69 @@ def power_report(result: Any) -> str:
     lines = ["", f"     {result.method}", ""]
     lines += [f"    {name:>{width}} = {show(value)}" for name, value in rows]
     lines += ["", f"NOTE: {result.note}", ""]
+    return "\n".join(lines)
+
+
+# What gave the limits of a sample with non-detects, for the reports.
+_CENSORED_METHODS = {
+    "mle-bootstrap": "parametric bootstrap of the censored maximum likelihood fit",
+    "ros-land": "Land's exact method on the sample completed by robust ROS",
+    "exact": "exact, the sample having no non-detects",
+}
+
+
+def censored_report(result: Any, label: Callable[[int], Optional[str]], quantity: str,
+                    statement: str) -> str:
+    """The report of a result of samples with non-detects: the count of non-detects, the
+    censored fit, the method of the limits, the limits with their Monte Carlo error, the
+    estimate from the fit, and a note that the limits are approximate in the core's words;
+    several groups give one row each."""
+    call = result._censored
+    low, high = (_flat(v) for v in result.confidence_interval())
+    low_error, high_error = (_flat(v) for v in result.mc_error)
+    n, nondetects, meanlog, sdlog, estimate = (
+        _flat(v) for v in (result.n, result.nondetects, result.fit.meanlog, result.fit.sdlog,
+                           result.estimate))
+    methods = np.asarray(result.limits_method, dtype=object).reshape(-1)
+    title = f"Approximate confidence limits for a lognormal {quantity} with non-detects"
+    lines = ["", f"     {title}", ""]
+    most = int(np.nanmax(2 * nondetects - n)) > 0
+    cause = native.status_causes[native.status_names.index(
+        "mostly_censored" if most else "censored_approximate")]
+    which = {"less": "upper limit", "greater": "lower limit"}.get(result.alternative, "interval")
+    bootstrap = f" ({call.opts.replicates} replicates, seed {call.opts.seed})"
+    if n.size == 1 and label(0) is None:
+        lines += [f"n = {format_number(n[0])}, of which {format_number(nondetects[0])} "
+                  "non-detects (below their detection limits)",
+                  f"censored maximum likelihood fit: meanlog = {format_value(meanlog[0])}, "
+                  f"sdlog = {format_value(sdlog[0])}",
+                  f"method: {_CENSORED_METHODS[methods[0]]}"
+                  + (bootstrap if methods[0] == "mle-bootstrap" else "")]
+        lines += limit_lines(statement, result.alternative, low[0], high[0])
+        if methods[0] == "mle-bootstrap":
+            errors = [e for e, side in ((low_error[0], "greater"), (high_error[0], "less"))
+                      if result.alternative in (side, "two-sided")]
+            lines.append("Monte Carlo standard error of the limits: "
+                         + ", ".join(format_value(e, 4) for e in errors))
+        lines += [f"estimate of the {quantity} (from the fit): {format_value(estimate[0])}",
+                  f"NOTE: the {which} {cause}", ""]
+        return "\n".join(lines)
+    lines.append(f"{statement}, {n.size} groups:")
+    limits = limit_columns(result.alternative, low, high)
+    header = (["", "n", "non-detects", "method", "meanlog", "sdlog", "estimate"]
+              + [name for name, _ in limits])
+    rows = []
+    for i in shown_groups(n.size):
+        if i < 0:
+            rows.append(["..."] + [""] * (len(header) - 1))
+            continue
+        rows.append([label(i) or "", format_number(n[i]), format_number(nondetects[i]),
+                     str(methods[i]), format_value(meanlog[i]), format_value(sdlog[i]),
+                     format_value(estimate[i])]
+                    + [format_value(values[i]) for _, values in limits])
+    lines += table(header, rows)
+    lines += ["meanlog, sdlog: the censored maximum likelihood fit; estimate: from the fit",
+              "mle-bootstrap: " + _CENSORED_METHODS["mle-bootstrap"] + bootstrap,
+              "ros-land: " + _CENSORED_METHODS["ros-land"],
+              f"NOTE: with non-detects the {which} {cause}", ""]
     return "\n".join(lines)

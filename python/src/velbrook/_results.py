@@ -60,6 +60,13 @@ class LandResult:
     alternative, confidence_level, method
         The arguments the result was computed with ("two.sided" is stored as
         "two-sided").
+    fit, nondetects, limits_method, mc_error
+        Given ``censored``: the censored maximum likelihood fit (``fit.meanlog``,
+        ``fit.sdlog``), the number of non-detects, the method that gave the limits
+        ("mle-bootstrap", "ros-land", or "exact" for a sample without non-detects) and the
+        limits' Monte Carlo standard errors as ``(low, high)`` (0 but for the bootstrap);
+        None otherwise. With non-detects, ``meanlog`` and ``sdlog`` are the fit's and the
+        estimate is exp(meanlog + sdlog^2/2).
 
     ``print(result)`` (``str(result)``) gives a report laid out as the R package prints its
     results, with the limits named for what they are; ``repr(result)`` lists the fields. A
@@ -94,6 +101,13 @@ class LandResult:
     method: str
     _interval: ConfidenceInterval = dataclasses.field(repr=False)
     _groups: Groups = dataclasses.field(repr=False)
+    # Samples given with ``censored``: the censored fit, the count of non-detects, the method
+    # that gave the limits and their Monte Carlo standard errors (None otherwise).
+    fit: Any = None
+    nondetects: Any = None
+    limits_method: Any = None
+    mc_error: Any = None
+    _censored: Any = dataclasses.field(default=None, repr=False)
 
     def confidence_interval(self, confidence_level: Optional[float] = None
                             ) -> ConfidenceInterval:
@@ -121,6 +135,8 @@ class LandResult:
         if confidence_level is None:
             return self._interval
         level = _checks.confidence_level(confidence_level)
+        if self._censored is not None:
+            return ConfidenceInterval(*self._censored.limits(level, self.alternative))
         g = self._groups
         low, high = _compute.limits(g.n, g.ybar, g.s, level, self.alternative, self.method,
                                     g.names)

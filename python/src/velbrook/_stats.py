@@ -14,7 +14,7 @@ from typing import Any, List, Optional
 import numpy as np
 from numpy.typing import ArrayLike
 
-from . import _checks, _samples, _vectorised, native
+from . import _censored, _checks, _samples, _vectorised, native
 from ._format import format_number
 from ._groups import Form, GroupNames, form_of
 from ._results import LandResult, land_result
@@ -99,7 +99,9 @@ def land_ci_summary(n: ArrayLike, meanlog: ArrayLike, sdlog: ArrayLike,
 
 def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "two-sided",
             method: str = "equal-tailed", mu: Optional[ArrayLike] = None,
-            nan_policy: str = "propagate", axis: Optional[int] = 0) -> LandResult:
+            nan_policy: str = "propagate", axis: Optional[int] = 0,
+            censored: Optional[ArrayLike] = None, seed: Optional[int] = None,
+            replicates: Optional[int] = None) -> LandResult:
     """Land's exact confidence limits for the mean exp(mu + sigma^2/2) of a lognormal
     sample, or of each slice of an array of samples.
 
@@ -115,9 +117,11 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
     alternative : {"two-sided", "less", "greater"}, optional
         "less" gives the upper limit, (0, U); "greater" the lower limit, (L, inf).
         "two.sided", the R package's spelling, is an alias of "two-sided".
-    method : {"equal-tailed", "umpu"}, optional
-        The two-sided interval: equal tails, or the uniformly most powerful unbiased one
-        (two-sided only).
+    method : {"equal-tailed", "umpu", "mle-bootstrap", "ros-land"}, optional
+        The two-sided interval of a complete sample: equal tails, or the uniformly most
+        powerful unbiased one (two-sided only). With non-detects, the method of the
+        limits: "mle-bootstrap" (the default for such samples, and what "equal-tailed"
+        stands for there) or "ros-land"; see ``censored``.
     mu : array_like, optional
         A hypothesised mean, or one per sample: the result then carries the p-value of
         Land's exact test. The limit at confidence 1 - pvalue equals mu; for "two-sided"
@@ -129,6 +133,24 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
     axis : int or None, optional
         The axis along which each sample lies (default 0); None takes all of ``x`` as one
         sample.
+    censored : array_like of bool, optional
+        True where ``x`` holds a detection limit, not a measured value (a non-detect,
+        "<0.5"); it broadcasts to the shape of ``x``, and its masked elements leave their
+        values out. Limits may differ from value to value. Each sample needs at least 3
+        detected values, not all equal. With non-detects no exact method is known: the
+        limits are approximate (a RuntimeWarning says so, more strongly when over half
+        the values are non-detects), by a parametric bootstrap of the censored maximum
+        likelihood fit ("mle-bootstrap", chosen by the coverage simulation in the
+        package's doc/non-detects.md) or by Land's method on the sample completed by
+        robust regression on order statistics ("ros-land"). A sample without non-detects
+        gets Land's exact limits, the same bits as without ``censored``. ``mu`` and
+        "umpu" need complete samples.
+    seed : int, optional
+        The bootstrap's stream (0 to 2^64 - 1, default 1): the same seed gives the same
+        limits, here and on the page.
+    replicates : int, optional
+        The bootstrap's replicates B (default 5000); the limits' Monte Carlo error shrinks
+        as 1/sqrt(B) (``result.mc_error``).
 
     Returns
     -------
@@ -158,20 +180,57 @@ def land_ci(x: ArrayLike, confidence_level: float = 0.95, alternative: str = "tw
     3
     >>> velbrook.land_ci(np.array([[1.0, 2.0], [2.0, 5.0], [4.0, 3.0]])).n
     array([3., 3.])
+
+    Non-detects, each x[i] with censored True a detection limit (the limits are
+    approximate, as a RuntimeWarning says):
+
+    >>> import warnings
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("ignore")
+    ...     res = velbrook.land_ci([1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10], alternative="less",
+    ...                            censored=[1, 1, 0, 0, 1, 0, 0, 0, 0, 1], method="ros-land")
+    >>> round(res.confidence_interval().high, 4), res.nondetects
+    (6.3162, 4)
     """
     nan_policy = _checks.choice(nan_policy, "nan_policy", _checks.NAN_POLICIES)
-    confidence_level, alternative, method = _checks.options(confidence_level, alternative,
-                                                             method)
-    n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
+    method = _checks.choice(method, "method", _checks.METHODS + _censored.METHODS)
+    nondetect_method = method if method in _censored.METHODS else _censored.DEFAULT_METHOD
+    interval = "equal-tailed" if method in _censored.METHODS else method
+    confidence_level, alternative, interval = _checks.options(confidence_level, alternative,
+                                                              interval)
     mu_a = _checks.means(mu)
+
+    def today(n: np.ndarray, ybar: np.ndarray, s: np.ndarray, names: Any,
+              form: Form) -> LandResult:
+        mu_b = mu_a
+        if mu_b is not None:
+            try:
+                mu_b = np.broadcast_to(mu_b, n.shape)
+            except ValueError:
+                raise ValueError(f"'mu' {mu_b.shape} does not fit the samples' shape "
+                                 f"{n.shape}") from None
+        return land_result(n, ybar, s, mu_b, confidence_level, alternative, method, names,
+                           form)
+
+    opts = _censored.options(nondetect_method, replicates, seed)
+    if censored is None:
+        n, ybar, s, names = _samples.summaries(x, nan_policy, axis)
+        return today(n, ybar, s, names, Form(n.shape == ()))
+    complete_only = None
     if mu_a is not None:
-        try:
-            mu_a = np.broadcast_to(mu_a, n.shape)
-        except ValueError:
-            raise ValueError(f"'mu' {mu_a.shape} does not fit the samples' shape "
-                             f"{n.shape}") from None
-    return land_result(n, ybar, s, mu_a, confidence_level, alternative, method, names,
-                       Form(n.shape == ()))
+        complete_only = ("'mu': Land's exact test needs complete samples; with non-detects "
+                         "there is no p-value")
+    elif interval == "umpu":
+        complete_only = ("'method' 'umpu' needs complete samples: with non-detects use "
+                         "'mle-bootstrap' or 'ros-land'")
+
+    def make(**fields: Any) -> LandResult:
+        shape = np.shape(fields["_groups"].n)
+        return LandResult(pvalue=fields["_groups"].form(np.full(shape, np.nan), "pvalue"),
+                          mu=None, method=method, **fields)
+
+    return _censored.result(x, censored, nan_policy, axis, "mean", np.nan, "",
+                            confidence_level, alternative, opts, today, make, complete_only)
 
 
 def land_h(n: ArrayLike, s: ArrayLike, p: ArrayLike = 0.95) -> Any:
