@@ -164,17 +164,6 @@ bool valid_level(double p) { return p > 0 && p < 1; }
 
 checked_interval nan_limits(status cause) { return {nan, nan, cause, cause}; }
 
-// The status of an exact limit computed by the functions of the exposure statistics, which
-// carry none: NaN is a search that did not meet its tolerance, +inf and 0 the ends of the
-// double range (a fraction of 0 is a value like any other).
-status exposure_status(double value, bool fraction) {
-  if (std::isnan(value)) return status::beyond_reach;
-  if (fraction) return status::ok;
-  if (value == INFINITY) return status::overflow;
-  if (value == 0) return status::underflow;
-  return status::ok;
-}
-
 // The end of the range beyond a one-sided limit.
 double upper_end(const statistic& stat) {
   return stat.kind == statistic_kind::exceedance ? 1 : INFINITY;
@@ -196,19 +185,22 @@ checked_interval exact_limits(const statistic& stat, const log_summary& g, doubl
     }
     return lognormal_interval_equal_tailed_checked(n, ybar, s, conf);
   }
+  // The percentile's and the exceedance fraction's checked forms: the same values, with
+  // the cause of a NaN, an overflow or an underflow. The open end of a one-sided limit is
+  // the end of the range, not a value computed, so its status is ok.
   const bool fraction = stat.kind == statistic_kind::exceedance;
-  interval v;
   if (side == limit_side::upper) {
-    v = {0, fraction ? exceedance_ucl(n, ybar, s, q, conf) : percentile_ucl(n, ybar, s, q, conf)};
-  } else if (side == limit_side::lower) {
-    v = {fraction ? exceedance_lcl(n, ybar, s, q, conf) : percentile_lcl(n, ybar, s, q, conf),
-         upper_end(stat)};
-  } else {
-    v = fraction ? exceedance_interval(n, ybar, s, q, conf)
-                 : percentile_interval(n, ybar, s, q, conf);
+    const checked u = fraction ? exceedance_ucl_checked(n, ybar, s, q, conf)
+                               : percentile_ucl_checked(n, ybar, s, q, conf);
+    return {0, u.value, status::ok, u.cause};
   }
-  return {v.lower, v.upper, exposure_status(v.lower, fraction),
-          exposure_status(v.upper, fraction)};
+  if (side == limit_side::lower) {
+    const checked l = fraction ? exceedance_lcl_checked(n, ybar, s, q, conf)
+                               : percentile_lcl_checked(n, ybar, s, q, conf);
+    return {l.value, upper_end(stat), l.cause, status::ok};
+  }
+  return fraction ? exceedance_interval_checked(n, ybar, s, q, conf)
+                  : percentile_interval_checked(n, ybar, s, q, conf);
 }
 
 double exact_estimate(const statistic& stat, const log_summary& g) {

@@ -228,6 +228,13 @@ TEST(CensoredLimits, WithoutNonDetectsAreTodaysExactResults) {
     EXPECT_EQ(exc(limit_side::lower).upper, 1);
     EXPECT_EQ(exc(limit_side::two_sided).lower, e20.lower);
     EXPECT_EQ(exc(limit_side::two_sided).upper, e20.upper);
+    // Every end is ok, the open end of a one-sided limit included.
+    for (limit_side side : {limit_side::upper, limit_side::lower, limit_side::two_sided}) {
+      for (const land::censored_limits& r : {pct(side), exc(side)}) {
+        EXPECT_EQ(r.lower_cause, status::ok);
+        EXPECT_EQ(r.upper_cause, status::ok);
+      }
+    }
   }
 }
 
