@@ -384,6 +384,9 @@ check_censored_sample <- function(x, censored, na.rm, call) {
     censored <- censored[!is.na(x)]
   }
   x <- check_sample(x, na.rm, call)
+  if (!any(censored)) {
+    return(list(x = x, censored = censored))
+  }
   detected <- x[!censored]
   if (length(detected) < censored_min_detected) {
     stop_arg(call, "'x' must have at least ", censored_min_detected,
@@ -393,7 +396,7 @@ check_censored_sample <- function(x, censored, na.rm, call) {
     stop_arg(call, "'x' must have at least 2 distinct detected values (censored FALSE): ",
              "all are ", format(detected[1L]))
   }
-  list(x = as.double(x), censored = censored)
+  list(x = x, censored = censored)
 }
 
 check_method <- function(method, call) {
@@ -444,12 +447,16 @@ warn_approximate <- function(nondetects, n, call) {
 }
 
 # The result of land_ci(), percentile_ci() or exceedance_ci() for a sample with non-detects
-# (`kind` "mean", "percentile" or "exceedance", `parameter` p or the limit): the limits by
-# `args$method`, the estimate from the censored fit, and the fit, the method and the number
-# of non-detects. `exact(n, ybar, s)` gives the exact function's result for summaries of a
-# complete sample, whose limits ROS-Land takes.
+# (`kind` "mean", "percentile" or "exceedance", `parameter` the checked p or limit): the
+# limits by `args$method`, the estimate from the censored fit, and the fit, the method and
+# the number of non-detects. `exact(n, ybar, s)` gives the exact function's result for the
+# summaries of a complete sample, whose limits ROS-Land takes.
 censored_htest <- function(kind, parameter, sample, conf.level, alternative, args,
                            data.name, call, exact) {
+  conf.level <- check_probability(conf.level, "conf.level", call)
+  alternative <- check_alternative(alternative, call,
+                                   if (kind == "mean") c("two.sided", "less", "greater")
+                                   else c("less", "greater", "two.sided"))
   x <- sample$x
   censored <- sample$censored
   n <- length(x)
@@ -458,77 +465,67 @@ censored_htest <- function(kind, parameter, sample, conf.level, alternative, arg
   ros <- censored_ros(x, censored)
   fit <- censored_mle_logs(y, censored, ros)
   warn_approximate(nondetects, n, call)
-  method_name <- switch(kind, mean = "a lognormal mean", percentile = "a lognormal percentile",
-                        exceedance = "a lognormal exceedance fraction")
+  of <- switch(kind, mean = "a lognormal mean", percentile = "a lognormal percentile",
+               exceedance = "a lognormal exceedance fraction")
   if (args$method == "ros-land") {
-    # Land's exact limits (the noncentral t's for the other statistics) of the completed
+    # Land's exact limits (the noncentral t's of the other statistics) of the completed
     # sample; the exact functions word any limit they cannot compute.
-    out <- exact(as.double(n), ros$meanlog, ros$sdlog)
-    out$method <- paste("Land's method on the sample completed by robust ROS, for",
-                        method_name, "with non-detects")
-    extra <- list(meanlog = ros$meanlog, sdlog = ros$sdlog)
+    out <- exact(as.double(n), ros$meanlog, ros$sdlog, conf.level, alternative)
+    out$method <- paste("Land's method on the sample completed by robust ROS, for", of,
+                        "with non-detects")
+    out$meanlog <- ros$meanlog
+    out$sdlog <- ros$sdlog
   } else {
-    out <- exact_skeleton(kind, parameter, n, conf.level, alternative, data.name, call)
-    out$method <- paste("Parametric bootstrap of the censored maximum likelihood fit, for",
-                        method_name, "with non-detects")
-    bounds <- bootstrap_bounds(kind, parameter, y, censored, fit, out$conf.int,
-                               conf.level, out$alternative, args, call)
-    out$conf.int <- bounds$conf.int
-    extra <- list(meanlog = fit$meanlog, sdlog = fit$sdlog, mc.error = bounds$mc.error,
-                  replicates = args$replicates, seed = args$seed)
+    bounds <- bootstrap_bounds(kind, parameter, y, censored, fit, conf.level, alternative,
+                               args, call)
+    out <- structure(c(list(
+      parameter = c(n = as.double(n)),
+      conf.int = bounds$conf.int,
+      estimate = NULL,
+      alternative = alternative,
+      method = paste("Parametric bootstrap of the censored maximum likelihood fit, for", of,
+                     "with non-detects"),
+      data.name = if (kind == "exceedance") {
+        sprintf("%s, limit = %s", data.name, format(parameter))
+      } else data.name),
+      if (kind != "mean") list(quantity = censored_estimate_name(kind, parameter)),
+      if (kind == "percentile") list(p = parameter),
+      if (kind == "exceedance") list(limit = parameter),
+      list(meanlog = fit$meanlog, sdlog = fit$sdlog, mc.error = bounds$mc.error,
+           replicates = args$replicates, seed = args$seed)),
+      class = c("land_htest", "htest"))
   }
   estimate <- if (fit$converged) statistic_at(kind, parameter, fit$meanlog, fit$sdlog) else NA_real_
   out$estimate <- stats::setNames(estimate, censored_estimate_name(kind, parameter))
-  out[names(extra)] <- extra
   out$fit <- list(meanlog = fit$meanlog, sdlog = fit$sdlog, loglik = fit$loglik)
   out$censored.method <- args$method
   out$nondetects <- nondetects
   out
 }
 
-# The shape of a result (its fields, conf.int with the open ends of a one-sided interval),
-# from the exact function at a neutral sample, for the bootstrap to fill in.
-exact_skeleton <- function(kind, parameter, n, conf.level, alternative, data.name, call) {
-  conf.level <- check_probability(conf.level, "conf.level", call)
-  alternative <- check_alternative(alternative, call,
-                                   if (kind == "mean") c("two.sided", "less", "greater")
-                                   else c("less", "greater", "two.sided"))
-  quantity <- censored_estimate_name(kind, parameter)
-  conf.int <- switch(alternative, less = c(0, NA), greater = c(NA, if (kind == "exceedance") 1 else Inf),
-                     two.sided = c(NA, NA))
-  attr(conf.int, "conf.level") <- conf.level
-  structure(c(list(
-    parameter = c(n = as.double(n)),
-    conf.int = conf.int,
-    estimate = NULL,
-    alternative = alternative,
-    method = NULL,
-    data.name = if (kind == "exceedance") sprintf("%s, limit = %s", data.name, format(parameter))
-                else data.name),
-    if (kind != "mean") list(quantity = quantity),
-    if (kind == "percentile") list(p = parameter),
-    if (kind == "exceedance") list(limit = parameter)), class = c("land_htest", "htest"))
-}
-
 # The bootstrap's limits at conf.level on the side or sides of `alternative`: the quantiles
 # at conf (upper), 1 - conf (lower), or (1 - conf)/2 and (1 + conf)/2 of the statistic at
-# the pivots, with their Monte Carlo standard errors (0 at an open end).
-bootstrap_bounds <- function(kind, parameter, y, censored, fit, conf.int, conf.level,
-                             alternative, args, call) {
+# the pivots, with their Monte Carlo standard errors (0 at an open end). A one-sided limit's
+# other end is the end of the range: 0 below an upper limit, Inf (1 for a fraction) above a
+# lower one. A limit that cannot be computed is NA, with a warning that says why.
+bootstrap_bounds <- function(kind, parameter, y, censored, fit, conf.level, alternative,
+                             args, call) {
+  conf.int <- c(if (alternative == "less") 0 else NA_real_,
+                if (alternative != "greater") NA_real_ else if (kind == "exceedance") 1 else Inf)
+  attr(conf.int, "conf.level") <- conf.level
   mc.error <- c(lower = 0, upper = 0)
+  unresolved <- function(cause) {
+    warning(simpleWarning(sprintf("the confidence limits cannot be computed: %s; they are NA",
+                                  cause), call))
+    mc.error[] <- NA_real_
+    list(conf.int = conf.int, mc.error = mc.error)
+  }
   if (!fit$converged) {
-    warning(simpleWarning(
-      "the limits cannot be computed: the censored maximum likelihood fit did not converge; they are NA",
-      call))
-    conf.int[is.na(conf.int)] <- NA_real_
-    return(list(conf.int = conf.int, mc.error = mc.error))
+    return(unresolved("the censored maximum likelihood fit did not converge"))
   }
   pivots <- bootstrap_pivots(y, censored, fit, args$replicates, args$seed)
   if (is.null(pivots)) {
-    warning(simpleWarning(
-      "the limits cannot be computed: too many simulated samples could not be fitted; they are NA",
-      call))
-    return(list(conf.int = conf.int, mc.error = mc.error))
+    return(unresolved("too many simulated samples could not be fitted"))
   }
   values <- statistic_at(kind, parameter, pivots$mu, pivots$sigma)
   tail <- 1 - conf.level
@@ -543,4 +540,13 @@ bootstrap_bounds <- function(kind, parameter, y, censored, fit, conf.int, conf.l
     mc.error[["upper"]] <- u[["mc_error"]]
   }
   list(conf.int = conf.int, mc.error = mc.error)
+}
+
+# The sample of a function with `censored =`: list(x, censored), checked; without non-detects
+# exactly as the function checks a complete sample, so that its result is today's.
+censored_sample <- function(x, censored, na.rm, call) {
+  if (is.null(censored)) {
+    return(list(x = check_sample(x, na.rm, call), censored = FALSE))
+  }
+  check_censored_sample(x, censored, na.rm, call)
 }
