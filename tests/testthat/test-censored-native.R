@@ -73,7 +73,6 @@ test_that("R's limits by ROS-Land and by the bootstrap at a seed are the library
   }, "")
   answers <- strsplit(driver_answers(censored_driver(), requests), ",")
   alternative <- c(upper = "less", lower = "greater", "two-sided" = "two.sided")
-  worst <- c("ros-land" = 0, "mle-bootstrap" = 0)
   for (i in seq_len(nrow(grid))) {
     g <- grid[i, ]
     s <- native_samples[[g$sample]]
@@ -94,7 +93,6 @@ test_that("R's limits by ROS-Land and by the bootstrap at a seed are the library
                      g$side, g$conf, g$seed)
     for (j in seq_along(mine)) {
       err <- if (mine[j] == theirs[j]) 0 else relative(mine[j], theirs[j])
-      worst[[g$method]] <- max(worst[[g$method]], err)
       expect_lt(err, 1e-12, label = sprintf("%s: value %d, R %.17g, native %.17g", label, j,
                                             mine[j], theirs[j]))
     }
@@ -103,6 +101,4 @@ test_that("R's limits by ROS-Land and by the bootstrap at a seed are the library
       expect_equal(unname(r$mc.error), mc, tolerance = 1e-11, label = label)
     }
   }
-  message(sprintf("worst relative difference: ros-land %.3g, mle-bootstrap %.3g",
-                  worst[["ros-land"]], worst[["mle-bootstrap"]]))
 })
