@@ -427,10 +427,19 @@ check_replicates <- function(replicates, call) {
                        format(max_replicates, scientific = FALSE)), call)
 }
 
-# The arguments of the non-detects' methods, checked whether or not the sample has any.
-check_censored_args <- function(method, seed, replicates, call) {
-  list(method = check_method(method, call), seed = check_seed(seed, call),
-       replicates = check_replicates(replicates, call))
+# The sample and the non-detects' arguments of a function with `censored =`, checked
+# (method, seed and replicates whether or not the sample has non-detects): list(sample,
+# args). A sample with no non-detects is checked as the function checks a complete one.
+censored_call <- function(x, censored, na.rm, method, seed, replicates, call) {
+  na.rm <- check_flag(na.rm, "na.rm", call)
+  args <- list(method = check_method(method, call), seed = check_seed(seed, call),
+               replicates = check_replicates(replicates, call))
+  sample <- if (is.null(censored)) {
+    list(x = check_sample(x, na.rm, call), censored = FALSE)
+  } else {
+    check_censored_sample(x, censored, na.rm, call)
+  }
+  list(sample = sample, args = args)
 }
 
 # The notice that limits from non-detects are approximate, a stronger one when more than
@@ -449,16 +458,18 @@ warn_approximate <- function(nondetects, n, call) {
 # The result of land_ci(), percentile_ci() or exceedance_ci() for a sample with non-detects
 # (`kind` "mean", "percentile" or "exceedance", `parameter` the checked p or limit): the
 # limits by `args$method`, the estimate from the censored fit, and the fit, the method and
-# the number of non-detects. `exact(n, ybar, s)` gives the exact function's result for the
-# summaries of a complete sample, whose limits ROS-Land takes.
-censored_htest <- function(kind, parameter, sample, conf.level, alternative, args,
-                           data.name, call, exact) {
+# the number of non-detects; `checked` is censored_call's. `exact(n, ybar, s, conf.level,
+# alternative)` gives the exact function's result for the summaries of a complete sample,
+# whose limits ROS-Land takes.
+censored_htest <- function(kind, parameter, checked, conf.level, alternative, data.name,
+                           call, exact) {
   conf.level <- check_probability(conf.level, "conf.level", call)
   alternative <- check_alternative(alternative, call,
                                    if (kind == "mean") c("two.sided", "less", "greater")
                                    else c("less", "greater", "two.sided"))
-  x <- sample$x
-  censored <- sample$censored
+  x <- checked$sample$x
+  censored <- checked$sample$censored
+  args <- checked$args
   n <- length(x)
   nondetects <- sum(censored)
   y <- log(x)
@@ -540,13 +551,4 @@ bootstrap_bounds <- function(kind, parameter, y, censored, fit, conf.level, alte
     mc.error[["upper"]] <- u[["mc_error"]]
   }
   list(conf.int = conf.int, mc.error = mc.error)
-}
-
-# The sample of a function with `censored =`: list(x, censored), checked; without non-detects
-# exactly as the function checks a complete sample, so that its result is today's.
-censored_sample <- function(x, censored, na.rm, call) {
-  if (is.null(censored)) {
-    return(list(x = check_sample(x, na.rm, call), censored = FALSE))
-  }
-  check_censored_sample(x, censored, na.rm, call)
 }

@@ -206,15 +206,13 @@ percentile_ci <- function(x, p = 0.95, conf.level = 0.95,
                           seed = 1, replicates = 5000) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
-  na.rm <- check_flag(na.rm, "na.rm", call)
-  args <- check_censored_args(method, seed, replicates, call)
-  sample <- censored_sample(x, censored, na.rm, call)
-  if (!any(sample$censored)) {
-    y <- log_summaries(sample$x, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
     return(percentile_htest(y$n, y$ybar, y$s, p, conf.level, alternative, data.name, call))
   }
   p <- check_probability(p, "p", call)
-  censored_htest("percentile", p, sample, conf.level, alternative, args, data.name, call,
+  censored_htest("percentile", p, checked, conf.level, alternative, data.name, call,
                  function(n, ybar, s, conf.level, alternative) {
                    percentile_htest(n, ybar, s, p, conf.level, alternative, data.name, call)
                  })
@@ -239,15 +237,13 @@ exceedance_ci <- function(x, limit, conf.level = 0.95,
   if (missing(limit)) {
     stop_arg(call, "'limit' is missing: give the exposure limit, on the scale of the data")
   }
-  na.rm <- check_flag(na.rm, "na.rm", call)
-  args <- check_censored_args(method, seed, replicates, call)
-  sample <- censored_sample(x, censored, na.rm, call)
-  if (!any(sample$censored)) {
-    y <- log_summaries(sample$x, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
     return(exceedance_htest(y$n, y$ybar, y$s, limit, conf.level, alternative, data.name, call))
   }
   limit <- check_exposure_limit(limit, call)
-  censored_htest("exceedance", limit, sample, conf.level, alternative, args, data.name, call,
+  censored_htest("exceedance", limit, checked, conf.level, alternative, data.name, call,
                  function(n, ybar, s, conf.level, alternative) {
                    exceedance_htest(n, ybar, s, limit, conf.level, alternative, data.name, call)
                  })

@@ -9,18 +9,16 @@ land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "
                     replicates = 5000) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
-  na.rm <- check_flag(na.rm, "na.rm", call)
-  args <- check_censored_args(method, seed, replicates, call)
-  sample <- censored_sample(x, censored, na.rm, call)
-  if (!any(sample$censored)) {
-    y <- log_summaries(sample$x, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
     return(land_htest(y$n, y$ybar, y$s, conf.level, alternative, mu, data.name, call))
   }
   if (!is.null(mu)) {
     stop_arg(call, "'mu' must be NULL for a sample with non-detects: Land's exact test ",
              "needs every value measured")
   }
-  censored_htest("mean", NULL, sample, conf.level, alternative, args, data.name, call,
+  censored_htest("mean", NULL, checked, conf.level, alternative, data.name, call,
                  function(n, ybar, s, conf.level, alternative) {
                    land_htest(n, ybar, s, conf.level, alternative, NULL, data.name, call)
                  })

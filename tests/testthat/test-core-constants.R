@@ -30,6 +30,14 @@ cpp_constants <- function(...) {
   values
 }
 
+# Each copy a list of R's name, its value and the core's.
+expect_copies <- function(copies) {
+  for (copy in copies) {
+    expect_false(is.null(copy[[3]]), label = paste("the core's constant for", copy[[1]]))
+    expect_identical(copy[[2]], copy[[3]], label = paste("R's", copy[[1]]))
+  }
+}
+
 test_that("R's copies of the core's constants are the core's", {
   ns <- asNamespace("Velbrook")
   land <- cpp_constants("src", "land.h")
@@ -48,10 +56,7 @@ test_that("R's copies of the core's constants are the core's", {
     list("h_tol_scale", ns$h_tol_scale, equation$h_tol_scale),
     list("h_min_s", ns$h_min_s, equation$h_min_s),
     list("h_rounding_units", ns$h_rounding_units, equation$h_rounding_units))
-  for (copy in copies) {
-    expect_false(is.null(copy[[3]]), label = paste("the core's constant for", copy[[1]]))
-    expect_identical(copy[[2]], copy[[3]], label = paste("R's", copy[[1]]))
-  }
+  expect_copies(copies)
 })
 
 test_that("R's bound on the tilted t distribution's error is the native suite's budget", {
@@ -101,10 +106,7 @@ test_that("R's non-detect methods take the core's constants", {
     list("mrg_a23n", ns$mrg_a23n, generator$a23n),
     list("mrg_default_word", ns$mrg_default_word, generator$default_word),
     list("mrg_stream_log2_spacing", ns$mrg_stream_log2_spacing, generator$stream_log2_spacing))
-  for (copy in copies) {
-    expect_false(is.null(copy[[3]]), label = paste("the core's constant for", copy[[1]]))
-    expect_identical(copy[[2]], copy[[3]], label = paste("R's", copy[[1]]))
-  }
+  expect_copies(copies)
   # The functions' defaults are the core's (whose method names are R's with _ for -).
   default <- regmatches(source_file("src", "land.h"), regexec(
     "^constexpr censored_method default_censored_method = censored_method::(\\w+);",
