@@ -282,3 +282,26 @@ test_that("na.rm drops a value whose value or flag is missing", {
   expect_identical(with_missing$conf.int, complete$conf.int)
   expect_identical(with_missing$fit, complete$fit)
 })
+
+test_that("a bootstrap that cannot draw usable samples gives NA limits with the cause", {
+  # A fit far below every limit draws samples with no detected value: each is drawn again,
+  # until more than 10 times the replicates have been rejected.
+  y <- log(worked_x)
+  args <- list(method = "mle-bootstrap", seed = 1, replicates = 100)
+  far_below <- list(meanlog = -50, sdlog = 1, converged = TRUE)
+  expect_null(within_seconds(30, Velbrook:::bootstrap_pivots(y, worked_nd, far_below, 100, 1)))
+  cases <- list(
+    list(fit = far_below, side = "less",
+         msg = "the confidence limits cannot be computed: too many simulated samples could not be fitted; they are NA"),
+    list(fit = list(converged = FALSE), side = "two.sided",
+         msg = "the confidence limits cannot be computed: the censored maximum likelihood fit did not converge; they are NA"))
+  for (case in cases) {
+    got <- NULL
+    expect_warning(got <- Velbrook:::bootstrap_bounds("mean", NULL, y, worked_nd, case$fit,
+                                                     0.95, case$side, args, NULL),
+                   case$msg, fixed = TRUE)
+    open <- if (case$side == "less") 1L else integer(0)
+    expect_true(all(is.na(got$conf.int[-open])))
+    expect_identical(unname(got$conf.int[open]), rep(0, length(open)))
+  }
+})
