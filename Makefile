@@ -32,14 +32,15 @@ install: setup  ## install the R package into build/Rlib
 	rm -f src/*.o src/*.so
 
 # The native build comes first: the tests that compare R with the library
-# (test-power-native.R, test-estimate-native.R, test-exposure-native.R) run its driver
-# programs, which they find in VELBROOK_POWER_DRIVER, VELBROOK_ESTIMATE_DRIVER and
-# VELBROOK_EXPOSURE_DRIVER (and fail without them; R CMD check, which leaves the variables
-# unset, skips them).
+# (test-power-native.R, test-estimate-native.R, test-exposure-native.R,
+# test-censored-native.R) run its driver programs, which they find in VELBROOK_POWER_DRIVER,
+# VELBROOK_ESTIMATE_DRIVER, VELBROOK_EXPOSURE_DRIVER and VELBROOK_CENSORED_DRIVER (and fail
+# without them; R CMD check, which leaves the variables unset, skips them).
 r-test: install native  ## run the R suite (testthat), after the native build it compares with
 	VELBROOK_POWER_DRIVER=$(abspath $(BUILD))/native/power_driver \
 	  VELBROOK_ESTIMATE_DRIVER=$(abspath $(BUILD))/native/estimate_driver \
 	  VELBROOK_EXPOSURE_DRIVER=$(abspath $(BUILD))/native/exposure_driver \
+	  VELBROOK_CENSORED_DRIVER=$(abspath $(BUILD))/native/censored_driver \
 	  $(RSCRIPT) -e 'testthat::test_dir("tests/testthat", package = "Velbrook", load_package = "installed", stop_on_failure = TRUE)'
 
 # The library as C++ users get it: installed and found with find_package, or added with

@@ -172,10 +172,14 @@ percentile_htest <- function(n, ybar, s, p, conf.level, alternative, data.name, 
     sdlog = s), class = c("land_htest", "htest"))
 }
 
+# The exposure limit of an exceedance fraction.
+check_exposure_limit <- function(limit, call) {
+  check_positive(limit, "limit", call, "a single positive finite number, on the scale of the data")
+}
+
 # The htest object of exceedance_ci() and its summary form.
 exceedance_htest <- function(n, ybar, s, limit, conf.level, alternative, data.name, call) {
-  limit <- check_positive(limit, "limit", call,
-                          "a single positive finite number, on the scale of the data")
+  limit <- check_exposure_limit(limit, call)
   conf.level <- check_probability(conf.level, "conf.level", call)
   alternative <- check_alternative(alternative, call, c("less", "greater", "two.sided"))
   t <- sqrt(n) * (ybar - log(limit)) / s
@@ -197,11 +201,21 @@ exceedance_htest <- function(n, ybar, s, limit, conf.level, alternative, data.na
 }
 
 percentile_ci <- function(x, p = 0.95, conf.level = 0.95,
-                          alternative = c("less", "greater", "two.sided"), na.rm = FALSE) {
+                          alternative = c("less", "greater", "two.sided"), na.rm = FALSE,
+                          censored = NULL, method = c("mle-bootstrap", "ros-land"),
+                          seed = 1, replicates = 5000) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
-  y <- log_summaries(check_sample(x, check_flag(na.rm, "na.rm", call), call), call)
-  percentile_htest(y$n, y$ybar, y$s, p, conf.level, alternative, data.name, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
+    return(percentile_htest(y$n, y$ybar, y$s, p, conf.level, alternative, data.name, call))
+  }
+  p <- check_probability(p, "p", call)
+  censored_htest("percentile", p, checked, conf.level, alternative, data.name, call,
+                 function(n, ybar, s, conf.level, alternative) {
+                   percentile_htest(n, ybar, s, p, conf.level, alternative, data.name, call)
+                 })
 }
 
 percentile_ci_summary <- function(n, meanlog, sdlog, p = 0.95, conf.level = 0.95,
@@ -215,14 +229,24 @@ percentile_ci_summary <- function(n, meanlog, sdlog, p = 0.95, conf.level = 0.95
 }
 
 exceedance_ci <- function(x, limit, conf.level = 0.95,
-                          alternative = c("less", "greater", "two.sided"), na.rm = FALSE) {
+                          alternative = c("less", "greater", "two.sided"), na.rm = FALSE,
+                          censored = NULL, method = c("mle-bootstrap", "ros-land"),
+                          seed = 1, replicates = 5000) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
   if (missing(limit)) {
     stop_arg(call, "'limit' is missing: give the exposure limit, on the scale of the data")
   }
-  y <- log_summaries(check_sample(x, check_flag(na.rm, "na.rm", call), call), call)
-  exceedance_htest(y$n, y$ybar, y$s, limit, conf.level, alternative, data.name, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
+    return(exceedance_htest(y$n, y$ybar, y$s, limit, conf.level, alternative, data.name, call))
+  }
+  limit <- check_exposure_limit(limit, call)
+  censored_htest("exceedance", limit, checked, conf.level, alternative, data.name, call,
+                 function(n, ybar, s, conf.level, alternative) {
+                   exceedance_htest(n, ybar, s, limit, conf.level, alternative, data.name, call)
+                 })
 }
 
 exceedance_ci_summary <- function(n, meanlog, sdlog, limit, conf.level = 0.95,

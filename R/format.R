@@ -26,3 +26,27 @@ conf_int_text <- function(conf.int, alternative, digits = getOption("digits"),
                           quantity),
                   paste(c("", format(conf.int[1:2], digits = digits)), collapse = " ")))
 }
+
+# The lines that a result from a sample with non-detects prints before its limits: their
+# number, the method of the limits (with the bootstrap's replicates, seed and the Monte Carlo
+# standard errors of its limits), and the censored maximum likelihood fit; none for a
+# complete sample.
+censored_text <- function(x, digits = getOption("digits")) {
+  if (is.null(x$nondetects)) {
+    return(character(0))
+  }
+  num <- function(v) format(v, digits = max(3L, digits - 3L))
+  lines <- sprintf("non-detects: %d of %s; limits by %s", x$nondetects,
+                   format(x$parameter[["n"]]), x$censored.method)
+  if (x$censored.method == "mle-bootstrap") {
+    lines <- sprintf("%s (%s replicates, seed %s)", lines,
+                     format(x$replicates, scientific = FALSE), format(x$seed, scientific = FALSE))
+    open <- c(lower = x$alternative == "less", upper = x$alternative == "greater")
+    for (side in names(open)[!open]) {
+      lines <- c(lines, sprintf("Monte Carlo standard error of the %s limit: %s", side,
+                                num(x$mc.error[[side]])))
+    }
+  }
+  c(lines, sprintf("censored maximum likelihood fit of the logs: meanlog = %s, sdlog = %s",
+                   num(x$fit$meanlog), num(x$fit$sdlog)))
+}

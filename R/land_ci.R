@@ -4,12 +4,24 @@
 # Land's exact test of it.
 
 land_ci <- function(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
-                    na.rm = FALSE, mu = NULL) {
+                    na.rm = FALSE, mu = NULL, censored = NULL,
+                    method = c("mle-bootstrap", "ros-land"), seed = 1,
+                    replicates = 5000) {
   call <- sys.call()
   data.name <- paste(deparse(substitute(x)), collapse = " ")
-  na.rm <- check_flag(na.rm, "na.rm", call)
-  y <- log_summaries(check_sample(x, na.rm, call), call)
-  land_htest(y$n, y$ybar, y$s, conf.level, alternative, mu, data.name, call)
+  checked <- censored_call(x, censored, na.rm, method, seed, replicates, call)
+  if (!any(checked$sample$censored)) {
+    y <- log_summaries(checked$sample$x, call)
+    return(land_htest(y$n, y$ybar, y$s, conf.level, alternative, mu, data.name, call))
+  }
+  if (!is.null(mu)) {
+    stop_arg(call, "'mu' must be NULL for a sample with non-detects: Land's exact test ",
+             "needs every value measured")
+  }
+  censored_htest("mean", NULL, checked, conf.level, alternative, data.name, call,
+                 function(n, ybar, s, conf.level, alternative) {
+                   land_htest(n, ybar, s, conf.level, alternative, NULL, data.name, call)
+                 })
 }
 
 land_ci_summary <- function(n, meanlog, sdlog, conf.level = 0.95,
@@ -139,12 +151,14 @@ land_htest <- function(n, ybar, s, conf.level, alternative, mu, data.name, call)
     sdlog = s)), class = c("land_htest", "htest"))
 }
 
-# Prints as an htest, with three differences: without mu there is no hypothesis, so no
+# Prints as an htest, with four differences: without mu there is no hypothesis, so no
 # "alternative hypothesis" line; the confidence statement says what the limits are (the
 # upper or the lower limit alone, or the equal-tailed interval) and of what (the mean, or
 # the quantity that a percentile's or an exceedance fraction's result names), since a
 # one-sided result printed as an interval (0, U] hides which side was asked for; and a
-# p-value that is a bound prints as "p-value < bound" (or "> bound").
+# p-value that is a bound prints as "p-value < bound" (or "> bound"); and a result from a
+# sample with non-detects says how many there are, which method gave the limits, and the
+# censored fit (censored_text).
 print.land_htest <- function(x, digits = getOption("digits"), ...) {
   plain <- x
   class(plain) <- "htest"
@@ -156,7 +170,8 @@ print.land_htest <- function(x, digits = getOption("digits"), ...) {
   at <- grep(" percent confidence interval:$", out)
   if (length(at) == 1L) {
     quantity <- if (is.null(x$quantity)) "mean" else x$quantity
-    out <- c(out[seq_len(at - 1L)], conf_int_text(x$conf.int, x$alternative, digits, quantity),
+    out <- c(out[seq_len(at - 1L)], censored_text(x, digits),
+             conf_int_text(x$conf.int, x$alternative, digits, quantity),
              out[-seq_len(at + 1L)])
   }
   if (!is.null(x$p.value.bound)) {

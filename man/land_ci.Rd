@@ -9,7 +9,8 @@
 }
 \usage{
 land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
-        na.rm = FALSE, mu = NULL)
+        na.rm = FALSE, mu = NULL, censored = NULL,
+        method = c("mle-bootstrap", "ros-land"), seed = 1, replicates = 5000)
 }
 \arguments{
   \item{x}{a numeric vector of positive, finite observations, at least three of them and
@@ -25,6 +26,20 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \item{mu}{\code{NULL} (the default) for the interval alone, or the hypothesised mean of
     the lognormal population, on the scale of the data, a single positive finite number:
     the result then also carries Land's exact p-value for it (see Details).}
+  \item{censored}{\code{NULL} (the default) or a logical vector as long as \code{x}:
+    \code{TRUE} where \code{x[i]} is not a value but a detection limit, the value lying
+    below it (a non-detect, reported as \samp{<0.5}). Limits may differ from value to
+    value. With any \code{TRUE} the limits are approximate (see \link{nondetects}); with
+    none the result is exactly that without \code{censored}.}
+  \item{method}{with non-detects, how the limits are computed: \code{"mle-bootstrap"} (the
+    default), a parametric bootstrap of the censored maximum likelihood fit, or
+    \code{"ros-land"}, the exact limits of the sample completed by robust regression on
+    order statistics. May be abbreviated. Not used without non-detects.}
+  \item{seed}{the bootstrap's stream of random numbers, a whole number from 0 to
+    \eqn{2^{53}}{2^53}: the same seed gives the same limits, here and in the native
+    library. R's own random number generator is neither used nor changed.}
+  \item{replicates}{the bootstrap's number of replicates, a whole number from 100 to
+    \eqn{10^7}{1e7}.}
 }
 \details{
   With \eqn{\bar y} and \eqn{s} the mean and standard deviation of the logarithms of the
@@ -158,6 +173,16 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   \item{data.name}{the name of the data.}
   \item{meanlog, sdlog}{the mean and standard deviation (divisor \eqn{n - 1}) of the
     logarithms of the observations.}
+  With non-detects the estimate is that of the censored maximum likelihood fit,
+  \code{meanlog} and \code{sdlog} are those the limits came from (of the completed sample
+  for \code{"ros-land"}, of the fit for \code{"mle-bootstrap"}), and the list also has
+  \item{fit}{the censored maximum likelihood fit of the logarithms, whatever the method: a
+    list of \code{meanlog}, \code{sdlog} (divisor \eqn{n}) and \code{loglik}.}
+  \item{censored.method}{the method that gave the limits.}
+  \item{nondetects}{the number of non-detects.}
+  \item{mc.error}{for \code{"mle-bootstrap"}, the Monte Carlo standard errors of the lower
+    and upper limits (0 at an open end).}
+  \item{replicates, seed}{for \code{"mle-bootstrap"}, the bootstrap's replicates and seed.}
 }
 \references{
   Land, C. E. (1971). Confidence intervals for linear functions of the normal mean and
@@ -167,7 +192,8 @@ land_ci(x, conf.level = 0.95, alternative = c("two.sided", "less", "greater"),
   distributed. \emph{Journal of the Royal Statistical Society, Supplement} \bold{7},
   155--161.
 }
-\seealso{
+\seealso{\code{\link{nondetects}} for samples with values below a detection limit;
+  
   \code{\link{land_ci_summary}}, \code{\link{land_h}}, \code{\link{concentrations}}.
 }
 \examples{
@@ -189,5 +215,10 @@ land_ci(concentrations, alternative = "two-sided")$conf.int
 
 # A p-value the method cannot resolve is NA, with a warning naming the cause
 land_ci_summary(3, 0, 1.78e-5, alternative = "less", mu = 148.4)$p.value
+# Values below a detection limit: <1, <1, <3 and <10 (approximate limits, with a warning)
+x <- c(1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10)
+nd <- c(TRUE, TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, TRUE)
+land_ci(x, censored = nd, alternative = "less")
+land_ci(x, censored = nd, alternative = "less", method = "ros-land")$conf.int
 }
 \keyword{htest}

@@ -12,7 +12,9 @@
 }
 \usage{
 percentile_ci(x, p = 0.95, conf.level = 0.95,
-              alternative = c("less", "greater", "two.sided"), na.rm = FALSE)
+              alternative = c("less", "greater", "two.sided"), na.rm = FALSE,
+              censored = NULL, method = c("mle-bootstrap", "ros-land"), seed = 1,
+              replicates = 5000)
 
 percentile_ci_summary(n, meanlog, sdlog, p = 0.95, conf.level = 0.95,
                       alternative = c("less", "greater", "two.sided"))
@@ -28,6 +30,20 @@ percentile_ci_summary(n, meanlog, sdlog, p = 0.95, conf.level = 0.95,
     equal-tailed interval. May be abbreviated.}
   \item{na.rm}{if \code{TRUE}, missing values are dropped first; if \code{FALSE} (the
     default) they are an error.}
+  \item{censored}{\code{NULL} (the default) or a logical vector as long as \code{x}:
+    \code{TRUE} where \code{x[i]} is not a value but a detection limit, the value lying
+    below it (a non-detect, reported as \samp{<0.5}). Limits may differ from value to
+    value. With any \code{TRUE} the limits are approximate (see \link{nondetects}); with
+    none the result is exactly that without \code{censored}.}
+  \item{method}{with non-detects, how the limits are computed: \code{"mle-bootstrap"} (the
+    default), a parametric bootstrap of the censored maximum likelihood fit, or
+    \code{"ros-land"}, the exact limits of the sample completed by robust regression on
+    order statistics. May be abbreviated. Not used without non-detects.}
+  \item{seed}{the bootstrap's stream of random numbers, a whole number from 0 to
+    \eqn{2^{53}}{2^53}: the same seed gives the same limits, here and in the native
+    library. R's own random number generator is neither used nor changed.}
+  \item{replicates}{the bootstrap's number of replicates, a whole number from 100 to
+    \eqn{10^7}{1e7}.}
   \item{n}{the sample size, a single whole number from 3 to \eqn{2^{53}}{2^53}.}
   \item{meanlog}{the mean of the logarithms of the observations, a single finite number.}
   \item{sdlog}{the standard deviation of the logarithms (divisor \code{n - 1}), a single
@@ -68,8 +84,19 @@ percentile_ci_summary(n, meanlog, sdlog, p = 0.95, conf.level = 0.95,
   \item{quantity}{what the limits bound, as printed (\code{"95th percentile"}).}
   \item{p}{the level of the percentile.}
   \item{meanlog, sdlog}{the mean and standard deviation of the logarithms.}
+  With non-detects the estimate is that of the censored maximum likelihood fit,
+  \code{meanlog} and \code{sdlog} are those the limits came from (of the completed sample
+  for \code{"ros-land"}, of the fit for \code{"mle-bootstrap"}), and the list also has
+  \item{fit}{the censored maximum likelihood fit of the logarithms, whatever the method: a
+    list of \code{meanlog}, \code{sdlog} (divisor \eqn{n}) and \code{loglik}.}
+  \item{censored.method}{the method that gave the limits.}
+  \item{nondetects}{the number of non-detects.}
+  \item{mc.error}{for \code{"mle-bootstrap"}, the Monte Carlo standard errors of the lower
+    and upper limits (0 at an open end).}
+  \item{replicates, seed}{for \code{"mle-bootstrap"}, the bootstrap's replicates and seed.}
 }
-\seealso{\code{\link{tolerance_factor}}, \code{\link{exceedance_ci}},
+\seealso{\code{\link{nondetects}} for samples with values below a detection limit;
+  \code{\link{tolerance_factor}}, \code{\link{exceedance_ci}},
   \code{\link{en689_test}}, \code{\link{land_ci}} for the mean.}
 \examples{
 # The 95th percentile of the bundled concentrations and its 95\% upper limit
@@ -84,5 +111,9 @@ percentile_ci_summary(n = 15, meanlog = 2.0767, sdlog = 0.4272)$conf.int
 # The upper limit is the upper tolerance limit
 y <- log(concentrations)
 exp(mean(y) + tolerance_factor(15, 0.95, 0.95) * sd(y))
+# With values below detection limits (approximate limits, with a warning)
+x <- c(1, 1, 0.7, 1.5, 3, 2, 4, 5, 8, 10)
+nd <- c(TRUE, TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, TRUE)
+percentile_ci(x, censored = nd)$conf.int
 }
 \keyword{htest}

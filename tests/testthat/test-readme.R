@@ -1,6 +1,6 @@
 # The R lines of the README and of doc/r.md, run as a new user runs them: each without error
-# or warning, and each number that its comment quotes to 3 decimals or more found in what the
-# line prints. These files are in the source tree, not in the package, so R CMD check has
+# or warning (but the one that limits from non-detects are approximate), and each number
+# that its comment quotes to 3 decimals or more found in what the line prints. These files are in the source tree, not in the package, so R CMD check has
 # none to run; the vignette, which make install does not build, is left out.
 
 # The blocks of code (lines indented by four spaces) that start with one of `starts`.
@@ -37,7 +37,10 @@ test_that("the R lines of the README and doc/r.md run and print the numbers thei
       printed <- withCallingHandlers(
         capture.output(print(eval(parse(text = line), env))),
         warning = function(w) {
-          warnings <<- c(warnings, conditionMessage(w))
+          # A line with non-detects warns that its limits are approximate, as it must.
+          if (!(inherits(w, "velbrook_approximate") && grepl("censored = ", line))) {
+            warnings <<- c(warnings, conditionMessage(w))
+          }
           invokeRestart("muffleWarning")
         })
       what <- sprintf("%s: %s", page, line)
