@@ -18,3 +18,17 @@ running <- function(pid) {
     !is.na(line) && !(strsplit(sub(".*\\) ", "", line), " ")[[1L]][1L] %in% c("Z", "X"))
   }, NA)
 }
+
+# The children of `parent` not in `before` that are still running after at most `within`
+# seconds: a process just killed, or a helper that mccollect() has collected, may take a
+# moment to exit. The wait is short beside the work of any call of the tests, so a worker
+# left computing is still found.
+new_children_running <- function(parent, before, within = 1) {
+  give_up <- Sys.time() + within
+  repeat {
+    kids <- setdiff(children_of(parent), before)
+    kids <- kids[running(kids)]
+    if (length(kids) == 0L || Sys.time() > give_up) return(kids)
+    Sys.sleep(0.02)
+  }
+}

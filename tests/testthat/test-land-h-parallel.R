@@ -221,7 +221,7 @@ test_that("forked work leaves no claims and no processes, whether it ends or is 
   parallel::mccollect(interrupter)
   expect_s3_class(stopped, "interrupt")
   expect_identical(left(), character())
-  expect_identical(setdiff(children_of(caller), before), integer())
+  expect_identical(new_children_running(caller, c(before, interrupter$pid)), integer())
 })
 
 test_that("a killed forked worker, a lost node and a failing node are errors naming the cause", {
@@ -255,7 +255,7 @@ test_that("a killed forked worker, a lost node and a failing node are errors nam
   expect_match(conditionMessage(err), paste0("forked worker \\(process ", killed,
                                              "\\) ended without returning its values"))
   expect_identical(list.files(claims, all.files = TRUE, no.. = TRUE), character())
-  expect_identical(setdiff(children_of(caller), before), integer())
+  expect_identical(new_children_running(caller, c(before, watcher$pid)), integer())
 
   cl <- velbrook_cluster(2)
   # stopCluster() stops at the dead node; closing the connections ends the live one.
