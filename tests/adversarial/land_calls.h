@@ -187,7 +187,7 @@ inline std::vector<double> role_values(role r) {
     case role::t:
       return {1e-300, -3, 3, 1e154, -1e200};
     case role::sigma:  // sigma > 0 with a finite square. Each power costs an H per node,
-      // and one near sigma = 1e3 about 0.3 s: 20 is large and still cheap, 1e150 absurd
+      // and an H near sigma = 1e3 up to 5 ms: 20 is large and still cheap, 1e150 absurd
       return {1e-12, 0.4272, 20, 1e150};
     case role::ratio:  // ratio > 0; 1 is the test's size, the others just beside it
       return {1e-300, 0.5, 1 - 1e-6, 1 + 1e-6, 2, 1e300};
