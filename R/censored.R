@@ -482,7 +482,8 @@ censored_htest <- function(kind, parameter, checked, conf.level, alternative, da
     # Land's exact limits (the noncentral t's of the other statistics) of the completed
     # sample; the exact functions word any limit they cannot compute.
     out <- exact(as.double(n), ros$meanlog, ros$sdlog, conf.level, alternative)
-    out$method <- paste("Land's method on the sample completed by robust ROS, for", of,
+    exact_method <- if (kind == "mean") "Land's method" else "Exact noncentral t limits"
+    out$method <- paste(exact_method, "on the sample completed by robust ROS, for", of,
                         "with non-detects")
     out$meanlog <- ros$meanlog
     out$sdlog <- ros$sdlog
