@@ -215,6 +215,17 @@ double exact_estimate(const statistic& stat, const log_summary& g) {
   return nan;
 }
 
+// The status of a bootstrap limit: NaN where the replicates do not reach its level; a mean
+// or a percentile beyond the double range +inf (overflow) or 0 (underflow), as the exact
+// limits say; a fraction of 0 is a value like any other.
+status bootstrap_status(const draw_quantile& q, bool fraction) {
+  if (!q.resolved) return status::level_beyond_replicates;
+  if (fraction) return status::ok;
+  if (q.value == INFINITY) return status::overflow;
+  if (q.value == 0) return status::underflow;
+  return status::ok;
+}
+
 // The limits at conf from the statistic's values at the bootstrap's pivots: the quantiles
 // at conf (upper), 1 - conf (lower), or (1 - conf)/2 and (1 + conf)/2.
 void bootstrap_limits(const statistic& stat, const pivot_draws& draws, double conf,
@@ -228,15 +239,18 @@ void bootstrap_limits(const statistic& stat, const pivot_draws& draws, double co
   out.upper = upper_end(stat);
   out.lower_cause = out.upper_cause = status::ok;
   out.lower_mc_error = out.upper_mc_error = 0;
+  const bool fraction = stat.kind == statistic_kind::exceedance;
   if (side != limit_side::upper) {
     const draw_quantile l = quantile_of(values, side == limit_side::lower ? tail : tail / 2);
-    out.lower = l.value;
-    out.lower_mc_error = l.mc_error;
+    out.lower_cause = bootstrap_status(l, fraction);
+    out.lower = l.resolved ? l.value : nan;
+    out.lower_mc_error = l.resolved ? l.mc_error : nan;
   }
   if (side != limit_side::lower) {
     const draw_quantile u = quantile_of(values, side == limit_side::upper ? conf : 1 - tail / 2);
-    out.upper = u.value;
-    out.upper_mc_error = u.mc_error;
+    out.upper_cause = bootstrap_status(u, fraction);
+    out.upper = u.resolved ? u.value : nan;
+    out.upper_mc_error = u.resolved ? u.mc_error : nan;
   }
 }
 
@@ -527,7 +541,10 @@ pivot_draws bootstrap_pivots(const log_sample& sample, const censored_fit& fit, 
 // The q-quantile of B values is the r-th smallest, r = ceil(q B) (at least 1). Its Monte
 // Carlo standard error is half the distance between the values of ranks q B -+ sqrt(B q
 // (1 - q)), rounded and kept within 1..B: the number of draws below the true quantile is
-// binomial with that standard deviation.
+// binomial with that standard deviation. Where fewer than one value is expected below the
+// quantile, or above it (min(q, 1 - q) B < 1), the draws do not reach it: their extreme
+// would stand in for it with an error of about 0, so the quantile is not resolved. (The
+// slack of 1e-12 keeps a level such as 0.999 at B = 1000, whose product may round below 1.)
 draw_quantile quantile_of(std::vector<double>& values, double q) {
   std::sort(values.begin(), values.end());
   const double b = static_cast<double>(values.size());
@@ -536,8 +553,10 @@ draw_quantile quantile_of(std::vector<double>& values, double q) {
     return values[static_cast<std::size_t>(kept) - 1];
   };
   const double spread = std::sqrt(b * q * (1 - q));
+  const bool resolved = std::fmin(q, 1 - q) * b >= 1 - 1e-12;
   return {at_rank(std::ceil(q * b)),
-          0.5 * (at_rank(std::nearbyint(q * b + spread)) - at_rank(std::nearbyint(q * b - spread)))};
+          0.5 * (at_rank(std::nearbyint(q * b + spread)) - at_rank(std::nearbyint(q * b - spread))),
+          resolved};
 }
 
 // ---------------------------------------------------------------------------------------

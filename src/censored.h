@@ -65,6 +65,7 @@ pivot_draws bootstrap_pivots(const log_sample& sample, const censored_fit& fit, 
 struct draw_quantile {
   double value;
   double mc_error;
+  bool resolved;  // at least one of the B values expected beyond the quantile at each side
 };
 draw_quantile quantile_of(std::vector<double>& values, double q);
 

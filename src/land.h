@@ -199,6 +199,8 @@ enum class status : int {
   replicates_rejected,      // too many simulated samples could not be fitted: NaN
   censored_approximate,     // a limit from a sample with non-detects: approximate
   mostly_censored,          // the same with more than half the values non-detects
+  level_beyond_replicates,  // a bootstrap limit at a level so near 0 or 1 that fewer than one
+                            // of the replicates is expected beyond it: NaN
 };
 
 // The one table of the statuses, in the order of their codes: each status's name and the
@@ -248,6 +250,9 @@ constexpr status_text status_table[] = {
      "is approximate: with values below a detection limit Land's method is not exact"},
     {status::mostly_censored, "mostly_censored",
      "is approximate, resting mostly on the model: over half the values are non-detects"},
+    {status::level_beyond_replicates, "level_beyond_replicates",
+     "cannot be computed: the level is beyond the reach of the bootstrap's replicates "
+     "(fewer than one is expected beyond it; use more replicates)"},
 };
 
 // A value with its status, and a pair of limits (lower first) with the status of each.

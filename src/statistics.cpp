@@ -24,7 +24,7 @@ constexpr bool table_follows_the_codes(std::size_t i = 0) {
          (static_cast<std::size_t>(status_table[i].code) == i && table_follows_the_codes(i + 1));
 }
 static_assert(table_follows_the_codes() &&
-                  status_table[status_count - 1].code == status::mostly_censored,
+                  status_table[status_count - 1].code == status::level_beyond_replicates,
               "status_table must hold every status once, in the order of the codes");
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -373,6 +374,56 @@ TEST(Bootstrap, RepeatsForTheSameSeedAndChangesWithIt) {
   EXPECT_EQ(a.method, censored_method::mle_bootstrap);
   EXPECT_EQ(a.nondetects, 4u);
   EXPECT_TRUE(a.lower < a.estimate && a.estimate < a.upper);
+}
+
+// A bootstrap limit says what it is, as the exact ones do: a level with fewer than one
+// replicate expected beyond it (min(q, 1 - q) B < 1) is NaN, its error too, rather than the
+// extreme draw with an error of 0; at one replicate beyond it (0.99 of 100, one-sided) it
+// is resolved. A mean beyond the double range is +inf with status overflow, on both sides
+// of a two-sided interval of a sample spread over 400 decades.
+TEST(Bootstrap, LimitsBeyondItsReachSayWhy) {
+  sample s = worked();
+  land::censored_options o = options(limit_side::two_sided, censored_method::mle_bootstrap);
+  o.replicates = land::min_replicates;
+  struct level_case {
+    limit_side side;
+    double conf;
+    status lower, upper;
+  };
+  const level_case levels[] = {
+      {limit_side::upper, 0.99, status::ok, status::ok},
+      {limit_side::lower, 0.99, status::ok, status::ok},
+      {limit_side::two_sided, 0.98, status::ok, status::ok},
+      {limit_side::two_sided, 0.99, status::level_beyond_replicates,
+       status::level_beyond_replicates},
+      {limit_side::upper, 0.999999, status::ok, status::level_beyond_replicates},
+      {limit_side::lower, 0.999999, status::level_beyond_replicates, status::ok},
+  };
+  for (const level_case& c : levels) {
+    o.side = c.side;
+    o.conf = c.conf;
+    const land::censored_limits r = land::censored_mean_limits(s.x.data(), s.flags(), s.n(), o);
+    EXPECT_EQ(r.lower_cause, c.lower) << c.conf;
+    EXPECT_EQ(r.upper_cause, c.upper) << c.conf;
+    for (auto [value, error, cause] : {std::tuple{r.lower, r.lower_mc_error, r.lower_cause},
+                                       std::tuple{r.upper, r.upper_mc_error, r.upper_cause}}) {
+      if (cause == status::level_beyond_replicates) {
+        EXPECT_TRUE(std::isnan(value) && std::isnan(error)) << c.conf;
+      } else {
+        EXPECT_FALSE(std::isnan(value)) << c.conf;
+      }
+    }
+  }
+
+  sample wide({1e-200, 1, 1e200, 1e-100}, {0, 0, 0, 1});
+  o.side = limit_side::two_sided;
+  o.conf = 0.95;
+  o.replicates = land::default_replicates;
+  const land::censored_limits r =
+      land::censored_mean_limits(wide.x.data(), wide.flags(), wide.n(), o);
+  EXPECT_EQ(r.upper, inf);
+  EXPECT_EQ(r.upper_cause, status::overflow);
+  EXPECT_EQ(r.lower_cause, r.lower == inf ? status::overflow : status::ok);
 }
 
 // MRG32k3a against its definition, the two recurrences with the six words of stream 0 all
