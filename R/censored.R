@@ -332,14 +332,18 @@ bootstrap_pivots <- function(y, censored, fit, replicates, seed) {
 # The q-quantile of B values is the r-th smallest, r = ceil(q B) (at least 1). Its Monte
 # Carlo standard error is half the distance between the values of ranks q B -+ sqrt(B q
 # (1 - q)), rounded and kept within 1..B: the number of draws below the true quantile is
-# binomial with that standard deviation.
+# binomial with that standard deviation. Where fewer than one value is expected below the
+# quantile, or above it (min(q, 1 - q) B < 1), the draws do not reach it: their extreme would
+# stand in for it with an error of about 0, so it is not resolved (the slack of 1e-12 keeps
+# a level such as 0.999 at B = 1000, whose product may round below 1).
 draw_quantile <- function(values, q) {
   values <- sort(values)
   b <- length(values)
   at_rank <- function(r) values[min(max(r, 1), b)]
   spread <- sqrt(b * q * (1 - q))
   c(value = at_rank(ceiling(q * b)),
-    mc_error = 0.5 * (at_rank(round(q * b + spread)) - at_rank(round(q * b - spread))))
+    mc_error = 0.5 * (at_rank(round(q * b + spread)) - at_rank(round(q * b - spread))),
+    resolved = min(q, 1 - q) * b >= 1 - 1e-12)
 }
 
 # ---------------------------------------------------------------------------------------
@@ -541,13 +545,31 @@ bootstrap_bounds <- function(kind, parameter, y, censored, fit, conf.level, alte
   }
   values <- statistic_at(kind, parameter, pivots$mu, pivots$sigma)
   tail <- 1 - conf.level
+  # A limit the replicates do not reach is NA; a mean or percentile beyond the double range
+  # is Inf or 0, as the exact limits are, and said so.
+  limit <- function(q, side) {
+    d <- draw_quantile(values, q)
+    if (!d[["resolved"]]) {
+      warning(simpleWarning(sprintf(paste(
+        "the %s limit at level %s cannot be computed: the level is beyond the reach of the",
+        "bootstrap's %d replicates (fewer than one is expected beyond it; use more",
+        "replicates); it is NA"), side, format(conf.level), length(values)), call))
+      return(c(value = NA_real_, mc_error = NA_real_))
+    }
+    if (kind != "exceedance" && (d[["value"]] == Inf || d[["value"]] == 0)) {
+      warning(simpleWarning(sprintf(
+        "the %s limit is beyond the range of double precision; it is %s", side,
+        format(d[["value"]])), call))
+    }
+    d[c("value", "mc_error")]
+  }
   if (alternative != "less") {
-    l <- draw_quantile(values, if (alternative == "greater") tail else tail / 2)
+    l <- limit(if (alternative == "greater") tail else tail / 2, "lower")
     conf.int[1L] <- l[["value"]]
     mc.error[["lower"]] <- l[["mc_error"]]
   }
   if (alternative != "greater") {
-    u <- draw_quantile(values, if (alternative == "less") conf.level else 1 - tail / 2)
+    u <- limit(if (alternative == "less") conf.level else 1 - tail / 2, "upper")
     conf.int[2L] <- u[["value"]]
     mc.error[["upper"]] <- u[["mc_error"]]
   }

@@ -151,6 +151,39 @@ test_that("without non-detects the bootstrap's pivots reproduce the exact limits
   }
 })
 
+test_that("a bootstrap limit beyond the replicates' reach is NA, one beyond the double range said so", {
+  at <- function(conf.level, alternative, replicates = 100, x = worked_x, nd = worked_nd) {
+    warned <- character()
+    r <- withCallingHandlers(
+      land_ci(x, censored = nd, conf.level = conf.level, alternative = alternative,
+              replicates = replicates),
+      warning = function(w) {
+        warned <<- c(warned, conditionMessage(w))
+        invokeRestart("muffleWarning")
+      })
+    list(ci = r$conf.int, error = r$mc.error, warned = warned)
+  }
+  # One replicate of 100 expected beyond 0.99 (one-sided) reaches it; half of one at each
+  # side of a two-sided 99% interval, or 1e-4 at 0.999999, does not.
+  cases <- list(
+    list(conf = 0.99, alternative = "less", na = c(FALSE, FALSE)),
+    list(conf = 0.98, alternative = "two.sided", na = c(FALSE, FALSE)),
+    list(conf = 0.99, alternative = "two.sided", na = c(TRUE, TRUE)),
+    list(conf = 0.999999, alternative = "less", na = c(FALSE, TRUE)),
+    list(conf = 0.999999, alternative = "greater", na = c(TRUE, FALSE)))
+  for (case in cases) {
+    got <- at(case$conf, case$alternative)
+    expect_identical(is.na(as.vector(got$ci)), case$na, info = case$conf)
+    expect_identical(is.na(unname(got$error)), case$na, info = case$conf)
+    expect_identical(sum(grepl("beyond the reach of the bootstrap's 100 replicates",
+                               got$warned)), sum(case$na), info = case$conf)
+  }
+  wide <- at(0.95, "less", 5000, c(1e-200, 1, 1e200, 1e-100), c(FALSE, FALSE, FALSE, TRUE))
+  expect_identical(wide$ci[2], Inf)
+  expect_true(any(grepl("upper limit is beyond the range of double precision; it is Inf",
+                        wide$warned)))
+})
+
 test_that("the bootstrap repeats exactly for a seed and changes with it", {
   limits <- function(seed, f = land_ci, ...) {
     suppressWarnings(f(worked_x, ..., censored = worked_nd, alternative = "two.sided",
