@@ -170,6 +170,21 @@ def test_the_warnings_say_the_limits_are_approximate_in_the_cores_words():
                                alternative="two-sided", replicates=200)
 
 
+
+def test_a_bootstrap_limit_beyond_its_replicates_or_the_double_range_is_flagged():
+    beyond = native.status_causes[native.status_names.index("level_beyond_replicates")]
+    # Fewer than one of 100 replicates expected beyond 0.999999: NaN, its error too.
+    with pytest.warns(RuntimeWarning) as record:
+        r = velbrook.land_ci(WORKED_X, censored=WORKED_ND, confidence_level=0.999999,
+                             replicates=100, alternative="less")
+    assert math.isnan(r.confidence_interval().high) and math.isnan(r.mc_error.high)
+    assert any(beyond in str(w.message) for w in record)
+    # A sample spread over 400 decades: a mean beyond the largest double, said so.
+    with pytest.warns(RuntimeWarning, match="exceeds the largest double"):
+        r = velbrook.land_ci([1e-200, 1, 1e200, 1e-100], censored=[0, 0, 0, 1],
+                             alternative="less")
+    assert r.confidence_interval().high == math.inf
+
 ERRORS = [
     ({"x": [1, 2, 3, 4], "censored": [1, 1, 0, 0]},
      r"'x' must have at least 3 detected values \(censored False\), not 2"),
