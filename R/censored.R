@@ -278,6 +278,9 @@ design_limits <- function(y, censored) {
   design
 }
 
+# The most simulated values the bootstrap holds at once (8 MB a matrix of them).
+bootstrap_batch_values <- 2^20
+
 # The generalized pivotal quantities (G_mu, G_sigma) of `replicates` samples of the design
 # of (y, censored) drawn from the fit (mu, sigma). Replicate b draws, for the positions
 # i = 1..n in order, y = mu + sigma qnorm(u), u the next deviate of the MRG32k3a stream
@@ -299,8 +302,12 @@ bootstrap_pivots <- function(y, censored, fit, replicates, seed) {
   g_sigma <- numeric(0)
   rejected <- 0
   most_rejected <- max_rejection_ratio * replicates
+  # Replicates are drawn and refitted as the columns of a matrix, at most
+  # bootstrap_batch_values values at a time, so that memory stays bounded whatever n and
+  # the replicates; the stream is read in the same order in any case.
+  per_batch <- max(1, floor(bootstrap_batch_values / n))
   while (length(g_mu) < replicates) {
-    batch <- replicates - length(g_mu)
+    batch <- min(replicates - length(g_mu), per_batch)
     draws <- matrix(mu + sigma * stats::qnorm(stream$uniforms(n * batch)), n, batch)
     below <- draws < design
     draws[below] <- rep(design, batch)[below]

@@ -184,6 +184,26 @@ test_that("a bootstrap limit beyond the replicates' reach is NA, one beyond the 
                         wide$warned)))
 })
 
+test_that("the bootstrap drawn in small batches is the same, bit for bit", {
+  # Batches of 3 replicates of the 10 values (also at 60% non-detects, where a replicate may be
+  # rejected) read the stream in the order of one batch of all of them.
+  whole <- lapply(1:2, function(i) {
+    suppressWarnings(percentile_ci(worked_x, censored = worked_nd | (i == 2 & worked_x < 2),
+                                   alternative = "two.sided", replicates = 300, seed = 5))
+  })
+  ns <- asNamespace("Velbrook")
+  saved <- get("bootstrap_batch_values", ns)
+  assignInNamespace("bootstrap_batch_values", 37, ns)
+  on.exit(assignInNamespace("bootstrap_batch_values", saved, ns))
+  for (i in 1:2) {
+    batched <- suppressWarnings(percentile_ci(worked_x,
+                                              censored = worked_nd | (i == 2 & worked_x < 2),
+                                              alternative = "two.sided", replicates = 300,
+                                              seed = 5))
+    expect_identical(batched, whole[[i]])
+  }
+})
+
 test_that("the bootstrap repeats exactly for a seed and changes with it", {
   limits <- function(seed, f = land_ci, ...) {
     suppressWarnings(f(worked_x, ..., censored = worked_nd, alternative = "two.sided",
