@@ -87,7 +87,8 @@ def native_stub():
               "def censored_limits(statistic: str, x: ArrayLike, censored: ArrayLike, "
               "parameter: float = ..., conf: float = ..., side: str = ..., method: str = ..., "
               "replicates: int = ..., seed: int = ...) -> dict[str, Any]: ...",
-              "censored_methods: tuple[str, ...]", "limit_sides: tuple[str, ...]",
+              "censored_methods: tuple[str, ...]",
+              "censored_method_descriptions: tuple[str, ...]", "limit_sides: tuple[str, ...]",
               "default_censored_method: str", "default_replicates: int", "min_replicates: int",
               "max_replicates: int", "default_seed: int", "min_detected: int"]
     return "\n".join(lines) + "\n"

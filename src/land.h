@@ -411,6 +411,14 @@ enum class censored_method : int { exact, ros_land, mle_bootstrap };
 // The side of the limits: the upper limit alone (the other end is 0), the lower alone (the
 // other end is +inf, or 1 for the exceedance fraction), or the equal-tailed pair.
 enum class limit_side : int { upper, lower, two_sided };
+// The methods' and the sides' names, in the order of their codes, as the bindings take and
+// give them, and what each method does, for the interfaces' reports.
+constexpr const char* censored_method_names[] = {"exact", "ros_land", "mle_bootstrap"};
+constexpr const char* censored_method_descriptions[] = {
+    "exact, the sample having no non-detects",
+    "Land's exact method on the sample completed by robust regression on order statistics (ROS)",
+    "parametric bootstrap of the censored maximum likelihood fit"};
+constexpr const char* limit_side_names[] = {"upper", "lower", "two_sided"};
 
 // The method that the coverage simulation chose (doc/non-detects.md), and the bootstrap's
 // default replicates.

@@ -69,9 +69,7 @@ emscripten::val en689_preliminary_fraction(int n) {
   return emscripten::val(land::en689_preliminary_fractions[n - 3]);
 }
 
-// The core's names of its enumerations, in the order of their codes.
-constexpr const char* method_names[] = {"exact", "ros_land", "mle_bootstrap"};
-constexpr const char* side_names[] = {"upper", "lower", "two_sided"};
+// The statistics of a sample with non-detects, by name, in the order the binding takes them.
 constexpr const char* statistic_names[] = {"mean", "percentile", "exceedance"};
 
 // A JavaScript Error with the message, thrown through the binding (the module is built
@@ -153,8 +151,9 @@ emscripten::val censored_limits(const std::string& statistic, const emscripten::
   }
   land::censored_options o;
   o.conf = conf;
-  o.side = static_cast<land::limit_side>(code_in(side, side_names, "side"));
-  o.method = static_cast<land::censored_method>(code_in(method, method_names, "method"));
+  o.side = static_cast<land::limit_side>(code_in(side, land::limit_side_names, "side"));
+  o.method = static_cast<land::censored_method>(
+      code_in(method, land::censored_method_names, "method"));
   o.replicates = replicates;
   o.seed = static_cast<std::uint64_t>(seed);
   const int which = code_in(statistic, statistic_names, "statistic");
@@ -173,7 +172,8 @@ emscripten::val censored_limits(const std::string& statistic, const emscripten::
   out.set("lower_mc_error", r.lower_mc_error);
   out.set("upper_mc_error", r.upper_mc_error);
   out.set("fit", fit_of(r.fit));
-  out.set("method", std::string(method_names[static_cast<int>(r.method)]));
+  out.set("method",
+          std::string(land::censored_method_names[static_cast<int>(r.method)]));
   out.set("nondetects", static_cast<double>(r.nondetects));
   out.set("warning", static_cast<int>(r.warning));
   return out;
@@ -242,10 +242,16 @@ EMSCRIPTEN_BINDINGS(velbrook) {
   emscripten::function("censored_mle", &censored_mle);
   emscripten::function("censored_ros", &censored_ros);
   emscripten::function("censored_limits", &censored_limits);
-  emscripten::function("censored_method_name", +[](int code) { return name_at(code, method_names); });
-  emscripten::function("limit_side_name", +[](int code) { return name_at(code, side_names); });
+  emscripten::function("censored_method_name",
+                       +[](int code) { return name_at(code, land::censored_method_names); });
+  emscripten::function("censored_method_description", +[](int code) {
+    return name_at(code, land::censored_method_descriptions);
+  });
+  emscripten::function("limit_side_name",
+                       +[](int code) { return name_at(code, land::limit_side_names); });
   emscripten::constant("default_censored_method",
-                       std::string(method_names[static_cast<int>(land::default_censored_method)]));
+                       std::string(land::censored_method_names[static_cast<int>(
+                           land::default_censored_method)]));
   emscripten::constant("default_replicates", land::default_replicates);
   emscripten::constant("min_replicates", land::min_replicates);
   emscripten::constant("max_replicates", land::max_replicates);

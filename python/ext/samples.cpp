@@ -23,9 +23,7 @@
 
 namespace {
 
-// The core's enumerations by name, in the order of their codes.
-constexpr const char* method_names[] = {"exact", "ros_land", "mle_bootstrap"};
-constexpr const char* side_names[] = {"upper", "lower", "two_sided"};
+// The statistics of a sample with non-detects, by name, in the order the binding takes them.
 constexpr const char* statistic_names[] = {"mean", "percentile", "exceedance"};
 
 // A sample as the core takes it: the values and a bool for each.
@@ -188,8 +186,8 @@ PyObject* censored_limits(PyObject*, PyObject* args, PyObject* kwargs) {
   PyObject *x, *censored;
   double parameter = NAN;
   land::censored_options o;
-  const char* side = side_names[static_cast<int>(o.side)];
-  const char* method = method_names[static_cast<int>(o.method)];
+  const char* side = land::limit_side_names[static_cast<int>(o.side)];
+  const char* method = land::censored_method_names[static_cast<int>(o.method)];
   unsigned long long seed = o.seed;
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sOO|ddssiK:censored_limits",
                                    const_cast<char**>(keywords), &statistic, &x, &censored,
@@ -197,8 +195,9 @@ PyObject* censored_limits(PyObject*, PyObject* args, PyObject* kwargs) {
     return nullptr;
   }
   const int which = code_of(statistic, statistic_names, "statistic");
-  const int side_code = which < 0 ? -1 : code_of(side, side_names, "side");
-  const int method_code = side_code < 0 ? -1 : code_of(method, method_names, "method");
+  const int side_code = which < 0 ? -1 : code_of(side, land::limit_side_names, "side");
+  const int method_code =
+      side_code < 0 ? -1 : code_of(method, land::censored_method_names, "method");
   if (method_code < 0) return nullptr;
   o.side = static_cast<land::limit_side>(side_code);
   o.method = static_cast<land::censored_method>(method_code);
@@ -226,7 +225,8 @@ PyObject* censored_limits(PyObject*, PyObject* args, PyObject* kwargs) {
                   {"lower_mc_error", PyFloat_FromDouble(r.lower_mc_error)},
                   {"upper_mc_error", PyFloat_FromDouble(r.upper_mc_error)},
                   {"fit", fit_dict(r.fit)},
-                  {"method", PyUnicode_FromString(method_names[static_cast<int>(r.method)])},
+                  {"method", PyUnicode_FromString(
+                                 land::censored_method_names[static_cast<int>(r.method)])},
                   {"nondetects", PyLong_FromSize_t(r.nondetects)},
                   {"warning", code(r.warning)}});
 }
@@ -308,10 +308,12 @@ int add_sample_functions(PyObject* module) {
   Py_DECREF(name);
   const land::censored_options defaults;
   const bool ok =
-      add_object(module, "censored_methods", names_tuple(method_names)) == 0 &&
-      add_object(module, "limit_sides", names_tuple(side_names)) == 0 &&
+      add_object(module, "censored_methods", names_tuple(land::censored_method_names)) == 0 &&
+      add_object(module, "censored_method_descriptions",
+                 names_tuple(land::censored_method_descriptions)) == 0 &&
+      add_object(module, "limit_sides", names_tuple(land::limit_side_names)) == 0 &&
       add_object(module, "default_censored_method",
-                 PyUnicode_FromString(method_names[static_cast<int>(
+                 PyUnicode_FromString(land::censored_method_names[static_cast<int>(
                      land::default_censored_method)])) == 0 &&
       add_object(module, "default_replicates", PyLong_FromLong(land::default_replicates)) == 0 &&
       add_object(module, "min_replicates", PyLong_FromLong(land::min_replicates)) == 0 &&

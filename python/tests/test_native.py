@@ -49,6 +49,7 @@ UNREAD = {"en689_test": {"largest"}}
 
 # The functions of a whole sample with non-detects, bound by hand, and their constants.
 SAMPLE_FUNCTIONS = {"censored_mle", "censored_ros", "censored_limits", "censored_methods",
+                    "censored_method_descriptions",
                     "limit_sides", "default_censored_method", "default_replicates",
                     "min_replicates", "max_replicates", "default_seed", "min_detected"}
 

@@ -168,13 +168,15 @@
     };
   }
 
-  // The core's names of the methods for non-detects, by the page's, and what each does.
+  // The core's names of the methods for non-detects, by the page's.
   const CENSORED_METHODS = { "mle-bootstrap": "mle_bootstrap", "ros-land": "ros_land" };
-  const METHOD_TEXT = {
-    mle_bootstrap: "parametric bootstrap of the censored maximum likelihood fit",
-    ros_land: "Land's exact method on the sample completed by robust regression on order " +
-      "statistics (ROS)",
-  };
+  // What a method does, in the core's words, by its name.
+  function methodText(m, name) {
+    for (let code = 0; m.censored_method_name(code) !== undefined; code++) {
+      if (m.censored_method_name(code) === name) return m.censored_method_description(code);
+    }
+    return name;
+  }
   // The side of the limits by the interval chosen (the UMPU interval needs a complete
   // sample, which the worker says before asking).
   const SIDES = { upper: "upper", lower: "lower", "equal-tailed": "two_sided" };
@@ -207,7 +209,7 @@
       lcl: choice.sides.includes("lower") ? r.lower : undefined,
       ucl: choice.sides.includes("upper") ? r.upper : undefined, notes,
       censored: {
-        nondetects, method: r.method, methodText: METHOD_TEXT[r.method],
+        nondetects, method: r.method, methodText: methodText(m, r.method),
         replicates: r.method === "mle_bootstrap" ? m.default_replicates : undefined,
         seed: r.method === "mle_bootstrap" ? m.default_seed : undefined,
         mcError: { lower: r.lower_mc_error, upper: r.upper_mc_error },

@@ -213,12 +213,10 @@ def power_report(result: Any) -> str:
     return "\n".join(lines)
 
 
-# What gave the limits of a sample with non-detects, for the reports.
-_CENSORED_METHODS = {
-    "mle-bootstrap": "parametric bootstrap of the censored maximum likelihood fit",
-    "ros-land": "Land's exact method on the sample completed by robust ROS",
-    "exact": "exact, the sample having no non-detects",
-}
+# What gave the limits of a sample with non-detects, for the reports, in the core's words, by
+# the names the Python functions take ("ros-land" for the core's "ros_land").
+_CENSORED_METHODS = {name.replace("_", "-"): text for name, text in
+                     zip(native.censored_methods, native.censored_method_descriptions)}
 
 
 def censored_report(result: Any, label: Callable[[int], Optional[str]], quantity: str,
